@@ -1,0 +1,23 @@
+#include "barcode/BarcodeFormat.h"
+
+namespace barcode {
+
+std::string toString(TBarcodeFormat format) {
+    switch (format) {
+    case TBarcodeFormat::NONE: return "NONE";
+    case TBarcodeFormat::CODE_39: return "CODE_39";
+    case TBarcodeFormat::CODE_93: return "CODE_93";
+    case TBarcodeFormat::CODE_128: return "CODE_128";
+    case TBarcodeFormat::DATA_MATRIX: return "DATA_MATRIX";
+    case TBarcodeFormat::EAN_8: return "EAN_8";
+    case TBarcodeFormat::EAN_13: return "EAN_13";
+    case TBarcodeFormat::ITF: return "ITF";
+    case TBarcodeFormat::QR_CODE: return "QR_CODE";
+    case TBarcodeFormat::UPC_A: return "UPC_A";
+    case TBarcodeFormat::UPC_E: return "UPC_E";
+    case TBarcodeFormat::UPCEAN_EXTENSION: return "UPCEAN_EXTENSION";
+    }
+    return std::to_string(static_cast<uint32_t>(format));
+}
+
+} // namespace barcode

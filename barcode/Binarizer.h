@@ -1,0 +1,34 @@
+#pragma once
+// Turns grey levels into black and white: single rows for the one-dimensional readers,
+// the whole picture for the two-dimensional ones.
+
+#include <memory>
+
+#include "barcode/Common/BitArray.h"
+#include "barcode/Common/BitMatrix.h"
+#include "barcode/LuminanceSource.h"
+
+namespace barcode {
+
+class TBinarizer {
+public:
+    explicit TBinarizer(std::shared_ptr<TLuminanceSource> source); // raises "Source must be non-null."
+    virtual ~TBinarizer() = default;
+
+    int Width() const { return FSource->Width(); }
+    int Height() const { return FSource->Height(); }
+    TLuminanceSource& LuminanceSource() const { return *FSource; }
+    const std::shared_ptr<TLuminanceSource>& SourcePtr() const { return FSource; }
+
+    // Binarizes row y into `row` (reused when it holds at least Width() bits, otherwise replaced).
+    // False when the row cannot be binarized.
+    virtual bool GetBlackRow(int y, TBitArray& row) = 0;
+    // The whole picture, or null when this binarizer cannot make it.
+    virtual const TBitMatrix* BlackMatrix() = 0;
+    virtual std::unique_ptr<TBinarizer> createBinarizer(std::shared_ptr<TLuminanceSource> source) const = 0;
+
+protected:
+    std::shared_ptr<TLuminanceSource> FSource;
+};
+
+} // namespace barcode

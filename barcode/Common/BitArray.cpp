@@ -1,0 +1,117 @@
+#include "barcode/Common/BitArray.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "barcode/Exceptions.h"
+
+namespace barcode {
+
+TBitArray::TBitArray() : Fbits(1, 0) {}
+
+TBitArray::TBitArray(int size) {
+    if (size < 1) throw EArgumentError("size must be at least 1.");
+    Fsize = size;
+    Fbits.assign(static_cast<size_t>((size + 31) >> 5), 0);
+}
+
+int TBitArray::getNextSet(int from) const {
+    if (from >= Fsize) return Fsize;
+    size_t index = static_cast<size_t>(from >> 5);
+    uint32_t word = Fbits[index] & ~((1u << (from & 31)) - 1u);
+    while (word == 0) {
+        if (++index >= Fbits.size()) return Fsize;
+        word = Fbits[index];
+    }
+    return std::min(Fsize, static_cast<int>(index * 32) + std::countr_zero(word));
+}
+
+int TBitArray::getNextUnset(int from) const {
+    if (from >= Fsize) return Fsize;
+    size_t index = static_cast<size_t>(from >> 5);
+    uint32_t word = ~Fbits[index] & ~((1u << (from & 31)) - 1u);
+    while (word == 0) {
+        if (++index >= Fbits.size()) return Fsize;
+        word = ~Fbits[index];
+    }
+    return std::min(Fsize, static_cast<int>(index * 32) + std::countr_zero(word));
+}
+
+namespace {
+// Mask of bits `from` to `to` (inclusive) within one word.
+uint32_t wordMask(int from, int to) {
+    uint32_t high = to == 31 ? 0xFFFFFFFFu : (2u << to) - 1u;
+    return high & ~((1u << from) - 1u);
+}
+} // namespace
+
+void TBitArray::setRange(int start, int ending) {
+    if (ending < start) throw EArgumentError("Start is greater than end");
+    if (ending == start) return;
+    const int last = ending - 1;
+    const int firstWord = start >> 5, lastWord = last >> 5;
+    for (int i = firstWord; i <= lastWord; ++i) {
+        const int from = i > firstWord ? 0 : start & 31;
+        const int to = i < lastWord ? 31 : last & 31;
+        Fbits[static_cast<size_t>(i)] |= wordMask(from, to);
+    }
+}
+
+bool TBitArray::isRange(int start, int ending, bool value) const {
+    if (ending <= start) return true;
+    const int last = ending - 1;
+    const int firstWord = start >> 5, lastWord = last >> 5;
+    for (int i = firstWord; i <= lastWord; ++i) {
+        const int from = i > firstWord ? 0 : start & 31;
+        const int to = i < lastWord ? 31 : last & 31;
+        const uint32_t mask = wordMask(from, to);
+        if ((Fbits[static_cast<size_t>(i)] & mask) != (value ? mask : 0u)) return false;
+    }
+    return true;
+}
+
+void TBitArray::appendBit(bool bit) {
+    if (static_cast<size_t>(Fsize) + 1 > 32 * Fbits.size()) Fbits.resize(static_cast<size_t>((Fsize + 1 + 31) >> 5), 0);
+    if (bit) Fbits[static_cast<size_t>(Fsize >> 5)] |= 1u << (Fsize & 31);
+    ++Fsize;
+}
+
+namespace {
+uint32_t reverseWord(uint32_t x) {
+    x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+    x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+    x = ((x >> 4) & 0x0F0F0F0Fu) | ((x & 0x0F0F0F0Fu) << 4);
+    x = ((x >> 8) & 0x00FF00FFu) | ((x & 0x00FF00FFu) << 8);
+    return (x >> 16) | (x << 16);
+}
+} // namespace
+
+void TBitArray::Reverse() {
+    if (Fsize <= 0) return;
+    std::vector<uint32_t> reversed(Fbits.size(), 0);
+    const int last = (Fsize - 1) >> 5;
+    for (int i = 0; i <= last; ++i) reversed[static_cast<size_t>(last - i)] = reverseWord(Fbits[static_cast<size_t>(i)]);
+    const int offset = 32 * (last + 1) - Fsize;
+    if (offset != 0) {
+        for (int i = 0; i <= last; ++i) {
+            uint32_t value = reversed[static_cast<size_t>(i)] >> offset;
+            if (i < last) value |= reversed[static_cast<size_t>(i + 1)] << (32 - offset);
+            reversed[static_cast<size_t>(i)] = value;
+        }
+    }
+    Fbits = std::move(reversed);
+}
+
+void TBitArray::clear() { std::fill(Fbits.begin(), Fbits.end(), 0u); }
+
+std::string TBitArray::ToString() const {
+    std::string s;
+    s.reserve(static_cast<size_t>(Fsize + Fsize / 8 + 1));
+    for (int i = 0; i < Fsize; ++i) {
+        if ((i & 7) == 0) s += ' ';
+        s += GetBit(i) ? 'X' : '.';
+    }
+    return s;
+}
+
+} // namespace barcode

@@ -1,0 +1,47 @@
+#pragma once
+// One row of bits packed into 32-bit words, least significant bit first; a set bit is black.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace barcode {
+
+class TBitArray {
+public:
+    TBitArray(); // size 0, one word
+    explicit TBitArray(int size); // raises "size must be at least 1." when size < 1
+
+    bool GetBit(int i) const { return (Fbits[static_cast<size_t>(i >> 5)] >> (i & 31)) & 1u; }
+    // Sets bit i when value is true; a false value leaves the bit as it is.
+    void SetBit(int i, bool value) {
+        if (value) Fbits[static_cast<size_t>(i >> 5)] |= 1u << (i & 31);
+    }
+    void flip(int i) { Fbits[static_cast<size_t>(i >> 5)] ^= 1u << (i & 31); }
+
+    const std::vector<uint32_t>& Bits() const { return Fbits; }
+    std::vector<uint32_t>& Bits() { return Fbits; }
+    int Size() const { return Fsize; }
+    int SizeInBytes() const { return (Fsize + 7) >> 3; }
+
+    // First set (unset) bit at or after `from`, or Size() when there is none.
+    int getNextSet(int from) const;
+    int getNextUnset(int from) const;
+
+    // Replaces the whole word holding bit i (a multiple of 32).
+    void setBulk(int i, uint32_t newBits) { Fbits[static_cast<size_t>(i >> 5)] = newBits; }
+    void setRange(int start, int ending);
+    void appendBit(bool bit);
+    void Reverse();
+    void clear();
+    // True when bits start .. ending-1 all equal `value`; an empty or inverted range is true.
+    bool isRange(int start, int ending, bool value) const;
+
+    std::string ToString() const;
+
+private:
+    std::vector<uint32_t> Fbits;
+    int Fsize = 0;
+};
+
+} // namespace barcode

@@ -1,0 +1,65 @@
+#pragma once
+// A two-dimensional bit image: the binarized picture, or the sampled module grid of a symbol.
+// Rows of (width + 31) / 32 words, least significant bit first; a set bit is black.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "barcode/Common/BitArray.h"
+
+namespace barcode {
+
+class TBitMatrix {
+public:
+    TBitMatrix(int width, int height); // raises "Both dimensions must be greater than 0"
+    explicit TBitMatrix(int dimension) : TBitMatrix(dimension, dimension) {}
+
+    int width() const { return Fwidth; }
+    int height() const { return Fheight; }
+    int rowSize() const { return FrowSize; }
+
+    // A coordinate pair outside the matrix reads as white.
+    bool getBit(int x, int y) const {
+        if (x < 0 || y < 0 || x >= Fwidth || y >= Fheight) return false;
+        return (Fbits[index(x, y)] >> (x & 31)) & 1u;
+    }
+    void setBit(int x, int y, bool value) {
+        if (value)
+            Fbits[index(x, y)] |= 1u << (x & 31);
+        else
+            Fbits[index(x, y)] &= ~(1u << (x & 31));
+    }
+    void flip(int x, int y) { Fbits[index(x, y)] ^= 1u << (x & 31); }
+    void clear();
+    void setRegion(int left, int top, int width, int height);
+
+    // Row y; `row` is reused when it is at least as wide as the matrix, otherwise replaced.
+    TBitArray& getRow(int y, TBitArray& row) const;
+    void setRow(int y, const TBitArray& row);
+    void Rotate180();
+
+    // [x, y] of the first / last set pixel in word order, or empty.
+    std::vector<int> getTopLeftOnBit() const;
+    std::vector<int> getBottomRightOnBit() const;
+    // [left, top, right - left, bottom - top] of the set pixels, or empty.
+    std::vector<int> getEnclosingRectangle() const;
+
+    const std::vector<uint32_t>& Bits() const { return Fbits; }
+
+    bool operator==(const TBitMatrix& other) const = default;
+    int32_t GetHashCode() const;
+    std::string ToString() const; // "*" set, "." clear, rows ended by CR LF
+
+private:
+    size_t index(int x, int y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(FrowSize) + static_cast<size_t>(x >> 5);
+    }
+
+    std::vector<uint32_t> Fbits;
+    int Fheight;
+    int FrowSize;
+    int Fwidth;
+};
+
+} // namespace barcode

@@ -1,0 +1,16 @@
+#pragma once
+// What a two-dimensional detector returns: the sampled module grid and the points that located it.
+
+#include <vector>
+
+#include "barcode/Common/BitMatrix.h"
+#include "barcode/ResultPoint.h"
+
+namespace barcode {
+
+struct TDetectorResult {
+    TBitMatrix bits;
+    std::vector<TResultPoint> points;
+};
+
+} // namespace barcode

@@ -1,0 +1,31 @@
+#pragma once
+// What a two-dimensional symbol decoder returns.
+
+#include <any>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "barcode/ByteSegments.h"
+
+namespace barcode {
+
+struct TDecoderResult {
+    IByteSegments ByteSegments;
+    std::string ECLevel;
+    int Erasures = 0;
+    int ErrorsCorrected = 0;
+    std::any Other; // decoder-specific extra information
+    std::vector<uint8_t> RawBytes;
+    int StructuredAppendParity = -1;
+    int StructuredAppendSequenceNumber = -1;
+    std::string Text;
+
+    // Raises "Text or rawbytes cannot be nil or empty" when both are empty.
+    TDecoderResult(std::vector<uint8_t> rawBytes, std::string text, IByteSegments byteSegments, std::string ecLevel,
+                   int saSequence = -1, int saParity = -1);
+
+    bool StructuredAppend() const { return StructuredAppendParity >= 0 && StructuredAppendSequenceNumber >= 0; }
+};
+
+} // namespace barcode

@@ -1,0 +1,40 @@
+#pragma once
+// Tries the symbology readers in turn and moves the one that succeeded to the front.
+
+#include <memory>
+#include <vector>
+
+#include "barcode/Reader.h"
+
+namespace barcode {
+
+class TMultiFormatReader : public IReader {
+public:
+    using IReader::decode;
+
+    const THints* hints() const { return FHints; }
+    // Stores the dictionary (not owned; it must outlive this reader's use of it) and rebuilds the reader list.
+    void setHints(const THints* hints);
+
+    // Rebuilds the default reader list (no hints), then decodes.
+    std::unique_ptr<TReadResult> decode(TBinaryBitmap& image) override;
+    // Keeps the reader list and uses `hints` for this and later decodes.
+    std::unique_ptr<TReadResult> decode(TBinaryBitmap& image, const THints* hints) override;
+    // Decodes with the current hints and reader list.
+    std::unique_ptr<TReadResult> decodeWithCurrentHints(TBinaryBitmap& image) { return decodeInternal(image); }
+    std::unique_ptr<TReadResult> DecodeWithState(TBinaryBitmap& image);
+    void reset() override;
+    void FreeReaders() { readers.clear(); FHaveReaders = false; }
+
+    // The readers in their current order (for inspection).
+    const std::vector<std::shared_ptr<IReader>>& Readers() const { return readers; }
+
+private:
+    std::unique_ptr<TReadResult> decodeInternal(TBinaryBitmap& image);
+
+    const THints* FHints = nullptr;
+    std::vector<std::shared_ptr<IReader>> readers;
+    bool FHaveReaders = false;
+};
+
+} // namespace barcode

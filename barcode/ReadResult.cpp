@@ -1,0 +1,38 @@
+#include "barcode/ReadResult.h"
+
+#include "barcode/Exceptions.h"
+
+namespace barcode {
+
+TReadResult::TReadResult(std::string text, std::vector<uint8_t> rawBytes, std::vector<TResultPoint> resultPoints,
+                         TBarcodeFormat format, TimeStamp timeStamp)
+    : FText(std::move(text)), FTimeStamp(timeStamp), FRawBytes(std::move(rawBytes)),
+      FResultPoints(std::move(resultPoints)), FFormat(format) {
+    if (FText.empty() && FRawBytes.empty()) throw EArgumentError("Text and bytes are null.");
+}
+
+void TReadResult::putMetadata(TResultMetadataType key, IMetaData value) {
+    if (!FResultMetadata) FResultMetadata = std::make_unique<TResultMetaData>();
+    FResultMetadata->put(key, std::move(value));
+}
+
+void TReadResult::putAllMetaData(const TResultMetaData* metadata) {
+    if (metadata == nullptr) return;
+    if (!FResultMetadata) FResultMetadata = std::make_unique<TResultMetaData>();
+    if (metadata == FResultMetadata.get()) return;
+    for (const auto& [key, value] : metadata->entries()) FResultMetadata->put(key, value);
+}
+
+void TReadResult::addResultPoints(const std::vector<TResultPoint>& newPoints) {
+    if (FResultPoints.empty())
+        FResultPoints = newPoints;
+    else
+        FResultPoints.insert(FResultPoints.end(), newPoints.begin(), newPoints.end());
+}
+
+std::string TReadResult::ToString() const {
+    if (!FText.empty()) return FText;
+    return "[" + std::to_string(FRawBytes.size()) + " bytes]";
+}
+
+} // namespace barcode

@@ -1,0 +1,55 @@
+#pragma once
+// The outcome of a successful decode.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "barcode/BarcodeFormat.h"
+#include "barcode/ResultMetadataType.h"
+#include "barcode/ResultPoint.h"
+
+namespace barcode {
+
+class TReadResult {
+public:
+    using TimeStamp = std::chrono::system_clock::time_point;
+
+    // Raises "Text and bytes are null." when both text and raw bytes are empty.
+    TReadResult(std::string text, std::vector<uint8_t> rawBytes, std::vector<TResultPoint> resultPoints,
+                TBarcodeFormat format, TimeStamp timeStamp = std::chrono::system_clock::now());
+
+    const std::string& text() const { return FText; }
+    void setText(std::string text) { FText = std::move(text); }
+    TimeStamp timeStamp() const { return FTimeStamp; }
+    const std::vector<uint8_t>& rawBytes() const { return FRawBytes; }
+    void setRawBytes(std::vector<uint8_t> bytes) { FRawBytes = std::move(bytes); }
+    const std::vector<TResultPoint>& resultPoints() const { return FResultPoints; }
+    void setResultPoints(std::vector<TResultPoint> points) { FResultPoints = std::move(points); }
+    TBarcodeFormat format() const { return FFormat; }
+    void setFormat(TBarcodeFormat format) { FFormat = format; }
+
+    // Null until the first metadata write.
+    const TResultMetaData* ResultMetaData() const { return FResultMetadata.get(); }
+    void setResultMetaData(std::unique_ptr<TResultMetaData> metadata) { FResultMetadata = std::move(metadata); }
+    void putMetadata(TResultMetadataType key, IMetaData value);
+    void putAllMetaData(const TResultMetaData* metadata);
+
+    // Appends the new points after the existing ones.
+    void addResultPoints(const std::vector<TResultPoint>& newPoints);
+
+    // The text, or "[n bytes]" when the text is empty.
+    std::string ToString() const;
+
+private:
+    std::string FText;
+    TimeStamp FTimeStamp;
+    std::unique_ptr<TResultMetaData> FResultMetadata;
+    std::vector<uint8_t> FRawBytes;
+    std::vector<TResultPoint> FResultPoints;
+    TBarcodeFormat FFormat;
+};
+
+} // namespace barcode

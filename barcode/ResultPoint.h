@@ -1,0 +1,74 @@
+#pragma once
+// A point in image coordinates that located a symbol (finder pattern centre, row end, ...).
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "barcode/Common/Detector/MathUtils.h"
+
+namespace barcode {
+
+class TResultPoint {
+public:
+    TResultPoint() = default;
+    TResultPoint(float x, float y) : Fx(x), Fy(y) {}
+
+    float x() const { return Fx; }
+    float y() const { return Fy; }
+    // A NaN is never stored, and a stored NaN is never replaced: comparisons with NaN report no difference.
+    void setX(float value) {
+        if (value < Fx || value > Fx) Fx = value;
+    }
+    void setY(float value) {
+        if (value < Fy || value > Fy) Fy = value;
+    }
+
+    // Equal coordinates; a comparison involving a NaN counts as equal.
+    bool Equals(const TResultPoint& other) const {
+        return !(Fx < other.Fx || Fx > other.Fx) && !(Fy < other.Fy || Fy > other.Fy);
+    }
+    bool operator==(const TResultPoint& other) const { return Equals(other); }
+    int32_t GetHashCode() const;
+    std::string ToString() const; // "(x),(y)" in the general number format
+
+private:
+    float Fx = 0;
+    float Fy = 0;
+};
+
+// Called with each point that a reader locates, when the caller asks for it.
+using TResultPointCallback = std::function<void(const TResultPoint&)>;
+
+struct TResultPointHelpers {
+    static float distance(const TResultPoint& a, const TResultPoint& b) {
+        return TMathUtils::distance(a.x(), a.y(), b.x(), b.y());
+    }
+
+    // Orders three patterns as A, B (the corner between the two others), C, with C
+    // counter-clockwise of A when seen from B (in image coordinates, y down).
+    template <typename P>
+    static void orderBestPatterns(std::span<P> patterns) {
+        const float d01 = distance(patterns[0], patterns[1]);
+        const float d12 = distance(patterns[1], patterns[2]);
+        const float d02 = distance(patterns[0], patterns[2]);
+        P a, b, c;
+        if (d12 >= d01 && d12 >= d02) {
+            b = patterns[0], a = patterns[1], c = patterns[2];
+        } else if (d02 >= d12 && d02 >= d01) {
+            b = patterns[1], a = patterns[0], c = patterns[2];
+        } else {
+            b = patterns[2], a = patterns[0], c = patterns[1];
+        }
+        const float turn = (c.x() - b.x()) * (a.y() - b.y()) - (c.y() - b.y()) * (a.x() - b.x());
+        if (turn < 0.0f) std::swap(a, c);
+        patterns[0] = a;
+        patterns[1] = b;
+        patterns[2] = c;
+    }
+};
+
+} // namespace barcode

@@ -1,0 +1,42 @@
+#include "barcode/ScanManager.h"
+
+#include "barcode/BinaryBitmap.h"
+#include "barcode/HybridBinarizer.h"
+#include "barcode/RGBLuminanceSource.h"
+
+namespace barcode {
+
+TScanManager::TScanManager(TBarcodeFormat format, std::unique_ptr<THints> hints) : FHints(std::move(hints)) {
+    if (!FHints) FHints = std::make_unique<THints>();
+    FEnableInversion = FHints->contains(TDecodeHintType::ENABLE_INVERSION);
+    if (format != TBarcodeFormat::NONE) {
+        std::vector<TBarcodeFormat>* listFormats = FHints->formats(TDecodeHintType::POSSIBLE_FORMATS);
+        if (listFormats == nullptr) {
+            FHints->put(TDecodeHintType::POSSIBLE_FORMATS, std::vector<TBarcodeFormat>{});
+            listFormats = FHints->formats(TDecodeHintType::POSSIBLE_FORMATS);
+        }
+        listFormats->insert(listFormats->begin(), format);
+    }
+    FMultiFormatReader.setHints(FHints.get());
+}
+
+std::unique_ptr<TReadResult> TScanManager::Scan(const TBitmap& bitmapForScan) {
+    auto source = TRGBLuminanceSource::CreateFromBitmap(bitmapForScan, bitmapForScan.width, bitmapForScan.height);
+    {
+        TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
+        auto result = FMultiFormatReader.decodeWithCurrentHints(image);
+        if (result || !FEnableInversion) return result;
+    }
+    TBinaryBitmap inverted(std::make_unique<THybridBinarizer>(source->invert()));
+    return FMultiFormatReader.decodeWithCurrentHints(inverted);
+}
+
+void TScanManager::setOnResultPoint(TResultPointCallback callback) {
+    FResultPointEvent = std::move(callback);
+    if (FResultPointEvent)
+        FHints->put(TDecodeHintType::NEED_RESULT_POINT_CALLBACK, TResultPointEventObject(FResultPointEvent));
+    else
+        FHints->remove(TDecodeHintType::NEED_RESULT_POINT_CALLBACK);
+}
+
+} // namespace barcode

@@ -1,0 +1,35 @@
+#pragma once
+// The library's front door: one scan of a 24-bit picture, with an optional second attempt on
+// the inverted image.
+
+#include <memory>
+
+#include "barcode/Bitmap.h"
+#include "barcode/MultiFormatReader.h"
+
+namespace barcode {
+
+class TScanManager {
+public:
+    // `format` (NONE for no restriction) is put first in the POSSIBLE_FORMATS list of the hints.
+    explicit TScanManager(TBarcodeFormat format = TBarcodeFormat::NONE, std::unique_ptr<THints> hints = nullptr);
+
+    // A new result, or null when nothing was found. Errors raised while decoding propagate.
+    std::unique_ptr<TReadResult> Scan(const TBitmap& bitmapForScan);
+
+    const TResultPointCallback& OnResultPoint() const { return FResultPointEvent; }
+    // Installs (or, when empty, removes) the callback that receives located points.
+    void setOnResultPoint(TResultPointCallback callback);
+
+    const THints& Hints() const { return *FHints; }
+    const TMultiFormatReader& Reader() const { return FMultiFormatReader; }
+    bool InversionEnabled() const { return FEnableInversion; }
+
+private:
+    bool FEnableInversion = false;
+    std::unique_ptr<THints> FHints;
+    TResultPointCallback FResultPointEvent;
+    TMultiFormatReader FMultiFormatReader;
+};
+
+} // namespace barcode

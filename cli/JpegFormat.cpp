@@ -1,0 +1,118 @@
+#include "cli/JpegFormat.h"
+
+#include "cli/RgbaImage.h"
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <vector>
+
+namespace barcode {
+
+namespace {
+
+struct ErrorHandler {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void failSilently(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorHandler*>(info->err)->jump, 1); }
+
+// Warnings are quiet, except that data ending early fails the picture.
+void onMessage(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        std::longjmp(reinterpret_cast<ErrorHandler*>(info->err)->jump, 1);
+}
+
+void printNothing(j_common_ptr) {}
+
+// The decompressor and its error handler, which must stay where they are while
+// libjpeg holds pointers to them.
+struct JpegDecoder {
+    jpeg_decompress_struct info{};
+    ErrorHandler errors{};
+    bool created = false;
+
+    JpegDecoder() {
+        info.err = jpeg_std_error(&errors.base);
+        errors.base.error_exit = failSilently;
+        errors.base.emit_message = onMessage;
+        errors.base.output_message = printNothing;
+    }
+    ~JpegDecoder() {
+        if (created)
+            jpeg_destroy_decompress(&info);
+    }
+    JpegDecoder(const JpegDecoder&) = delete;
+    JpegDecoder& operator=(const JpegDecoder&) = delete;
+};
+
+// libjpeg reports errors by jumping back here, so the two functions that call it
+// hold nothing but plain values and pointers.
+
+bool startDecoding(JpegDecoder* decoder, const uint8_t* data, size_t size) {
+    jpeg_decompress_struct* info = &decoder->info;
+    if (setjmp(decoder->errors.jump))
+        return false;
+    jpeg_create_decompress(info);
+    decoder->created = true;
+    jpeg_mem_src(info, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    if (!pictureSizeAllowed(info->image_width, info->image_height))
+        return false;
+    const bool inks = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+    info->out_color_space = inks ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_start_decompress(info);
+    return info->output_components == (inks ? 4 : 3) && info->output_width == info->image_width &&
+           info->output_height == info->image_height;
+}
+
+uint8_t inkToLight(int cyan, int black) { return static_cast<uint8_t>((cyan * black + 127) / 255); }
+
+// Reads every row into `bitmap` (blue, green, red); ink rows pass through `inkRow`.
+bool readRows(JpegDecoder* decoder, uint8_t* bitmap, size_t stride, uint8_t* inkRow) {
+    jpeg_decompress_struct* info = &decoder->info;
+    if (setjmp(decoder->errors.jump))
+        return false;
+    // Adobe's writers store ink values inverted.
+    const bool inverted = info->saw_Adobe_marker;
+    while (info->output_scanline < info->output_height) {
+        uint8_t* out = bitmap + info->output_scanline * stride;
+        JSAMPROW row = inkRow ? inkRow : out;
+        if (jpeg_read_scanlines(info, &row, 1) != 1)
+            return false;
+        if (!inkRow)
+            continue;
+        for (JDIMENSION x = 0; x < info->output_width; ++x) {
+            const uint8_t* ink = inkRow + 4 * x;
+            const int c = inverted ? ink[0] : 255 - ink[0], m = inverted ? ink[1] : 255 - ink[1],
+                      y = inverted ? ink[2] : 255 - ink[2], k = inverted ? ink[3] : 255 - ink[3];
+            out[3 * x] = inkToLight(y, k), out[3 * x + 1] = inkToLight(m, k), out[3 * x + 2] = inkToLight(c, k);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<TBitmap> decodeJpeg(std::span<const uint8_t> data) {
+    if (data.size() < 2 || data[0] != 0xFF || data[1] != 0xD8)
+        return std::nullopt;
+    JpegDecoder decoder;
+    if (!startDecoding(&decoder, data.data(), data.size()))
+        return std::nullopt;
+    TBitmap bitmap(static_cast<int>(decoder.info.output_width), static_cast<int>(decoder.info.output_height));
+    std::vector<uint8_t> inkRow(decoder.info.output_components == 4 ? size_t{decoder.info.output_width} * 4 : 0);
+    if (!readRows(&decoder, bitmap.pixels.data(), static_cast<size_t>(bitmap.width) * 3,
+                  inkRow.empty() ? nullptr : inkRow.data()))
+        return std::nullopt;
+    return bitmap;
+}
+
+} // namespace barcode

@@ -1,0 +1,16 @@
+#pragma once
+// JPEG pictures: grey, YCbCr or RGB colour, CMYK and YCCK (plain or with the
+// inverted values of Adobe's writers), baseline or progressive. A file that ends
+// before its image data is complete is refused.
+
+#include "barcode/Bitmap.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace barcode {
+
+std::optional<TBitmap> decodeJpeg(std::span<const uint8_t> data);
+
+} // namespace barcode

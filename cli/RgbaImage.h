@@ -1,0 +1,44 @@
+#pragma once
+// The intermediate raster every picture decoder fills: four bytes per pixel in
+// the order red, green, blue, alpha, rows from the top. Turning it into the
+// 24-bit bitmap of a scan puts every pixel over a white background.
+
+#include "barcode/Bitmap.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace barcode {
+
+// Largest picture accepted, checked on the header before any pixel storage is
+// allocated.
+inline constexpr int64_t MAX_PICTURE_SIDE = 65535;
+inline constexpr int64_t MAX_PICTURE_PIXELS = int64_t{1} << 27;
+
+// True when a header's claimed size is positive and within the limits above.
+bool pictureSizeAllowed(int64_t width, int64_t height);
+
+struct TRgbaImage {
+    int width = 0;
+    int height = 0;
+    // True when colour channels are already multiplied by alpha.
+    bool premultiplied = false;
+    std::vector<uint8_t> rgba; // width * height * 4 bytes
+
+    // An opaque black image, or nothing when the size is not allowed.
+    static std::optional<TRgbaImage> Create(int64_t width, int64_t height);
+
+    uint8_t* Pixel(int x, int y) {
+        return rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    }
+    uint8_t* Row(int y) { return Pixel(0, y); }
+};
+
+// A colour channel with coverage `alpha` laid over white.
+uint8_t blendOverWhite(uint8_t channel, uint8_t alpha);
+
+// Converts to blue-green-red over white, reusing the image's storage.
+TBitmap flattenOnWhite(TRgbaImage&& image);
+
+} // namespace barcode

@@ -1,0 +1,25 @@
+#pragma once
+// Character-set guessing for byte data, and conversion of bytes in a named character set to UTF-8.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "barcode/DecodeHintType.h"
+
+namespace barcode {
+
+class TStringUtils {
+public:
+    static constexpr const char* SHIFT_JIS = "SJIS";
+    static constexpr const char* GB2312 = "GB2312";
+    static constexpr const char* PLATFORM_DEFAULT_ENCODING = "ISO-8859-1";
+
+    // The CHARACTER_SET hint when given, otherwise a guess among "UTF-8", "SJIS" and "ISO-8859-1".
+    static std::string guessEncoding(std::span<const uint8_t> bytes, const THints* hints);
+
+    // The bytes as UTF-8 text; raises EEncodingError "Invalid encoding name" for an unknown name.
+    static std::string convert(std::span<const uint8_t> bytes, const std::string& encodingName);
+};
+
+} // namespace barcode

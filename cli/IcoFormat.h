@@ -1,0 +1,15 @@
+#pragma once
+// Icon files: a directory of images, each a PNG or a header-less bitmap with a
+// transparency mask. The largest image is used (the deepest among equals).
+
+#include "barcode/Bitmap.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace barcode {
+
+std::optional<TBitmap> decodeIco(std::span<const uint8_t> data);
+
+} // namespace barcode

@@ -26,7 +26,9 @@ public:
     void reset() override;
     void FreeReaders() { readers.clear(); FHaveReaders = false; }
 
-    // The readers in their current order (for inspection).
+    // Replaces the reader list by a caller-made one (tried in the given order).
+    void setReaders(std::vector<std::shared_ptr<IReader>> list) { readers = std::move(list); FHaveReaders = true; }
+    // The readers in their current order.
     const std::vector<std::shared_ptr<IReader>>& Readers() const { return readers; }
 
 private:

@@ -23,6 +23,7 @@ public:
 
     const THints& Hints() const { return *FHints; }
     const TMultiFormatReader& Reader() const { return FMultiFormatReader; }
+    TMultiFormatReader& Reader() { return FMultiFormatReader; }
     bool InversionEnabled() const { return FEnableInversion; }
 
 private:

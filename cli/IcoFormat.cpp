@@ -3,6 +3,7 @@
 #include "cli/BmpFormat.h"
 #include "cli/PngFormat.h"
 
+#include <algorithm>
 #include <array>
 
 namespace barcode {
@@ -68,8 +69,9 @@ std::optional<TBitmap> decodeIco(std::span<const uint8_t> data) {
     for (size_t i = 0; i < count; ++i) {
         const size_t entry = DIRECTORY_SIZE + ENTRY_SIZE * i;
         const uint64_t size = readU32(data, entry + 8), offset = readU32(data, entry + 12);
+        // An entry outside the file means the file is cut short or damaged.
         if (size == 0 || offset > data.size() || size > data.size() - offset)
-            continue;
+            return std::nullopt;
         const auto candidate = describe(data.subspan(static_cast<size_t>(offset), static_cast<size_t>(size)));
         if (candidate && (!best || candidate->area > best->area ||
                           (candidate->area == best->area && candidate->depth > best->depth)))

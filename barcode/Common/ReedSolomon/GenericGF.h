@@ -47,6 +47,9 @@ public:
     static const TGenericGF& GF4096();
     static const TGenericGF& GF64();
     static const TGenericGF& GF16();
+    // Separate instances with the parameters of GF64 and GF256_DATA_MATRIX; they are different fields.
+    static const TGenericGF& GF64_SECOND();
+    static const TGenericGF& GF256_SECOND();
 
     static int addOrSubtract(int a, int b) { return a ^ b; }
     int exp(int a) const;

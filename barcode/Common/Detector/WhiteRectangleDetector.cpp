@@ -1,0 +1,137 @@
+#include "barcode/Common/Detector/WhiteRectangleDetector.h"
+
+#include "barcode/Common/Detector/MathUtils.h"
+#include "barcode/Exceptions.h"
+
+namespace barcode {
+
+TWhiteRectangleDetector::TWhiteRectangleDetector(const TBitMatrix& image, int initSize, int x, int y)
+    : height(image.height()), image(&image), width(image.width()) {
+    const int half = initSize / 2;
+    leftInit = x - half;
+    rightInit = x + half;
+    upInit = y - half;
+    downInit = y + half;
+}
+
+std::optional<TWhiteRectangleDetector> TWhiteRectangleDetector::New(const TBitMatrix* image) {
+    if (image == nullptr) return std::nullopt;
+    return New(image, INIT_SIZE, image->width() / 2, image->height() / 2);
+}
+
+std::optional<TWhiteRectangleDetector> TWhiteRectangleDetector::New(const TBitMatrix* image, int initSize, int x,
+                                                                    int y) {
+    if (image == nullptr) return std::nullopt;
+    TWhiteRectangleDetector detector(*image, initSize, x, y);
+    if (detector.upInit < 0 || detector.leftInit < 0 || detector.downInit >= detector.height ||
+        detector.rightInit >= detector.width)
+        return std::nullopt;
+    return detector;
+}
+
+bool TWhiteRectangleDetector::borderHasBlackPoint(int a, int b, int fixed, bool horizontal) const {
+    for (int i = a; i <= b; ++i) {
+        if (horizontal ? image->getBit(i, fixed) : image->getBit(fixed, i)) return true;
+    }
+    return false;
+}
+
+std::vector<TResultPoint> TWhiteRectangleDetector::detect() const {
+    int left = leftInit, right = rightInit, up = upInit, down = downInit;
+    bool sizeExceeded = false;
+    bool aBlackPointFoundOnBorder = true;
+    bool atLeastOneBlackPointFoundOnBorder = false;
+    bool rightSeenBlack = false, bottomSeenBlack = false, leftSeenBlack = false, topSeenBlack = false;
+
+    // Push one side outward: over white lines until it has met black, then past the black lines
+    // until the first white one.
+    auto grow = [&](bool& seenBlack, int& edge, int step, auto inRange, auto hasBlack) {
+        bool notWhite = true;
+        while ((notWhite || !seenBlack) && inRange(edge)) {
+            notWhite = hasBlack(edge);
+            if (notWhite) {
+                edge += step;
+                aBlackPointFoundOnBorder = true;
+                seenBlack = true;
+            } else if (!seenBlack) {
+                edge += step;
+            }
+        }
+        return inRange(edge);
+    };
+
+    while (aBlackPointFoundOnBorder) {
+        aBlackPointFoundOnBorder = false;
+        if (!grow(rightSeenBlack, right, 1, [&](int e) { return e < width; },
+                  [&](int e) { return borderHasBlackPoint(up, down, e, false); })) {
+            sizeExceeded = true;
+            break;
+        }
+        if (!grow(bottomSeenBlack, down, 1, [&](int e) { return e < height; },
+                  [&](int e) { return borderHasBlackPoint(left, right, e, true); })) {
+            sizeExceeded = true;
+            break;
+        }
+        if (!grow(leftSeenBlack, left, -1, [](int e) { return e >= 0; },
+                  [&](int e) { return borderHasBlackPoint(up, down, e, false); })) {
+            sizeExceeded = true;
+            break;
+        }
+        if (!grow(topSeenBlack, up, -1, [](int e) { return e >= 0; },
+                  [&](int e) { return borderHasBlackPoint(left, right, e, true); })) {
+            sizeExceeded = true;
+            break;
+        }
+        if (aBlackPointFoundOnBorder) atLeastOneBlackPointFoundOnBorder = true;
+    }
+    if (sizeExceeded || !atLeastOneBlackPointFoundOnBorder) return {};
+
+    const int maxSize = right - left;
+    // Walk ever longer diagonals cutting off one corner of the box; the first black pixel is
+    // the one closest to that corner.
+    auto searchCorner = [&](auto segment) -> std::optional<TResultPoint> {
+        for (int i = 1; i < maxSize; ++i) {
+            if (auto point = segment(i)) return point;
+        }
+        return std::nullopt;
+    };
+    const auto fl = [](int v) { return static_cast<float>(v); };
+    const auto z = searchCorner([&](int i) { return firstBlackPointOnSegment(fl(left), fl(down - i), fl(left + i), fl(down)); });
+    if (!z) return {};
+    const auto t = searchCorner([&](int i) { return firstBlackPointOnSegment(fl(left), fl(up + i), fl(left + i), fl(up)); });
+    if (!t) return {};
+    const auto x = searchCorner([&](int i) { return firstBlackPointOnSegment(fl(right), fl(up + i), fl(right - i), fl(up)); });
+    if (!x) return {};
+    const auto y = searchCorner([&](int i) { return firstBlackPointOnSegment(fl(right), fl(down - i), fl(right - i), fl(down)); });
+    if (!y) return {};
+    return centerCorners(*y, *z, *x, *t);
+}
+
+std::optional<TResultPoint> TWhiteRectangleDetector::firstBlackPointOnSegment(float aX, float aY, float bX,
+                                                                              float bY) const {
+    const int n = TMathUtils::roundToInt(TMathUtils::distance(aX, aY, bX, bY));
+    // A segment of length zero would divide zero by zero.
+    if (n == 0) throw EArithmeticError("Invalid floating point operation");
+    const float xStep = (bX - aX) / static_cast<float>(n);
+    const float yStep = (bY - aY) / static_cast<float>(n);
+    for (int i = 0; i < n; ++i) {
+        const int px = TMathUtils::roundToInt(aX + static_cast<float>(i) * xStep);
+        const int py = TMathUtils::roundToInt(aY + static_cast<float>(i) * yStep);
+        if (image->getBit(px, py)) return TResultPoint(static_cast<float>(px), static_cast<float>(py));
+    }
+    return std::nullopt;
+}
+
+std::vector<TResultPoint> TWhiteRectangleDetector::centerCorners(const TResultPoint& y, const TResultPoint& z,
+                                                                 const TResultPoint& x, const TResultPoint& t) const {
+    // y is bottom-right, z bottom-left, x top-right, t top-left.
+    const float c = static_cast<float>(CORR);
+    if (y.x() < static_cast<float>(width / 2)) {
+        return {TResultPoint(t.x() - c, t.y() + c), TResultPoint(z.x() + c, z.y() + c),
+                TResultPoint(x.x() - c, x.y() - c), TResultPoint(y.x() + c, y.y() - c)};
+    }
+    return {TResultPoint(t.x() + c, t.y() + c), TResultPoint(z.x() + c, z.y() - c),
+            TResultPoint(x.x() - c, x.y() + c), TResultPoint(y.x() - c, y.y() - c)};
+}
+
+} // namespace barcode

@@ -1,0 +1,56 @@
+#include "barcode/Datamatrix/Internal/Decoder.h"
+
+#include "barcode/Datamatrix/Internal/BitMatrixParser.h"
+#include "barcode/Datamatrix/Internal/DataBlock.h"
+#include "barcode/Datamatrix/Internal/DecodedBitStreamParser.h"
+
+namespace barcode::datamatrix {
+
+TDataMatrixDecoder::TDataMatrixDecoder() : rsDecoder(TGenericGF::GF256_DATA_MATRIX()) {}
+
+std::optional<TDecoderResult> TDataMatrixDecoder::decode(const std::vector<std::vector<bool>>& image) const {
+    const int dimension = static_cast<int>(image.size());
+    if (dimension == 0) return std::nullopt;
+    TBitMatrix bits(dimension);
+    for (int row = 0; row < dimension; ++row) {
+        const std::vector<bool>& line = image[static_cast<size_t>(row)];
+        for (int column = 0; column < dimension && column < static_cast<int>(line.size()); ++column) {
+            if (line[static_cast<size_t>(column)]) bits.setBit(column, row, true);
+        }
+    }
+    return decode(bits);
+}
+
+std::optional<TDecoderResult> TDataMatrixDecoder::decode(const TBitMatrix& bits) const {
+    TBitMatrixParser parser(bits);
+    const TVersion* version = parser.version();
+    if (version == nullptr) return std::nullopt;
+    const auto codewords = parser.readCodewords();
+    if (!codewords) return std::nullopt;
+
+    std::vector<TDataBlock> dataBlocks = TDataBlock::getDataBlocks(*codewords, *version);
+    const size_t numBlocks = dataBlocks.size();
+    size_t totalBytes = 0;
+    for (const TDataBlock& block : dataBlocks) totalBytes += static_cast<size_t>(block.NumDataCodewords());
+    std::vector<uint8_t> resultBytes(totalBytes);
+
+    // Correct each block and interleave its data codewords back into symbol order.
+    for (size_t j = 0; j < numBlocks; ++j) {
+        TDataBlock& block = dataBlocks[j];
+        const int numDataCodewords = block.NumDataCodewords();
+        if (!correctErrors(block.codewords(), numDataCodewords)) return std::nullopt;
+        for (int i = 0; i < numDataCodewords; ++i)
+            resultBytes[static_cast<size_t>(i) * numBlocks + j] = block.codewords()[static_cast<size_t>(i)];
+    }
+    return TDecodedBitStreamParser::decode(resultBytes);
+}
+
+bool TDataMatrixDecoder::correctErrors(std::vector<uint8_t>& codewordBytes, int numDataCodewords) const {
+    std::vector<int> codewordsInts(codewordBytes.begin(), codewordBytes.end());
+    if (!rsDecoder.decode(codewordsInts, static_cast<int>(codewordBytes.size()) - numDataCodewords)) return false;
+    for (int i = 0; i < numDataCodewords; ++i)
+        codewordBytes[static_cast<size_t>(i)] = static_cast<uint8_t>(codewordsInts[static_cast<size_t>(i)] & 0xFF);
+    return true;
+}
+
+} // namespace barcode::datamatrix

@@ -1,0 +1,199 @@
+#include "barcode/OneD/Code39Reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <numeric>
+
+#include "barcode/Common/Unicode.h"
+
+namespace barcode {
+
+namespace {
+
+// The characters in the order of their check values (0 .. 42); the asterisk has none.
+constexpr std::string_view CHECK_DIGIT_STRING = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+
+int sum(std::span<const int> values) { return std::accumulate(values.begin(), values.end(), 0); }
+
+} // namespace
+
+TCode39Reader::TCode39Reader(bool usingCheckDigit, bool extendedMode)
+    : usingCheckDigit(usingCheckDigit), extendedMode(extendedMode) {
+    decodeRowResult.reserve(20);
+}
+
+int TCode39Reader::widthsToWord(std::span<const int> counters) {
+    const size_t n = counters.size();
+    if (n == 0 || n > 30) return -1;
+    int floor = 0;
+    while (true) {
+        // The narrowest element wider than the last threshold separates narrow from wide.
+        int threshold = INT_MAX;
+        for (int counter : counters) {
+            if (counter < threshold && counter > floor) threshold = counter;
+        }
+        floor = threshold;
+        int wideCount = 0;
+        int64_t wideTotal = 0;
+        int word = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (counters[i] > threshold) {
+                word |= 1 << (n - 1 - i);
+                ++wideCount;
+                wideTotal += counters[i];
+            }
+        }
+        if (wideCount == 3) {
+            // No wide element may be as wide as the other two together.
+            for (int counter : counters) {
+                if (counter > threshold && int64_t{counter} * 2 >= wideTotal) return -1;
+            }
+            return word;
+        }
+        if (wideCount < 3) return -1;
+    }
+}
+
+std::optional<char> TCode39Reader::wordToCharacter(int word) {
+    for (size_t i = 0; i < CODE39_ENCODINGS.size(); ++i) {
+        if (CODE39_ENCODINGS[i] == word) return CODE39_ALPHABET[i];
+    }
+    return std::nullopt;
+}
+
+std::string TCode39Reader::expandFullAscii(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '+' && c != '$' && c != '%' && c != '/') {
+            decoded.push_back(c);
+            continue;
+        }
+        if (i + 1 >= text.size()) return {};
+        const char next = text[++i];
+        int decodedChar = -1;
+        switch (c) {
+        case '+': // lower-case letters
+            if (next >= 'A' && next <= 'Z') decodedChar = next + 32;
+            break;
+        case '$': // control characters 1 .. 26
+            if (next >= 'A' && next <= 'Z') decodedChar = next - 64;
+            break;
+        case '%': // the remaining controls and punctuation
+            if (next >= 'A' && next <= 'E') {
+                decodedChar = next - 38;
+            } else if (next >= 'F' && next <= 'J') {
+                decodedChar = next - 11;
+            } else if (next >= 'K' && next <= 'O') {
+                decodedChar = next + 16;
+            } else if (next >= 'P' && next <= 'T') {
+                decodedChar = next + 43;
+            } else if (next == 'U') {
+                decodedChar = 0;
+            } else if (next == 'V') {
+                decodedChar = '@';
+            } else if (next == 'W') {
+                decodedChar = '`';
+            }
+            break;
+        case '/': // punctuation "!" .. "/" and ":"
+            if (next >= 'A' && next <= 'O') {
+                decodedChar = next - 32;
+            } else if (next == 'Z') {
+                decodedChar = ':';
+            }
+            break;
+        }
+        if (decodedChar < 0) return {};
+        appendCodePoint(decoded, static_cast<uint32_t>(decodedChar));
+    }
+    return decoded;
+}
+
+std::optional<std::array<int, 2>> TCode39Reader::locateStartCharacter(const TBitArray& row) {
+    const int width = row.Size();
+    const int rowOffset = row.getNextSet(0);
+    counters.fill(0);
+    if (rowOffset >= width) return std::nullopt;
+
+    const int patternLength = static_cast<int>(counters.size());
+    int position = 0;
+    int patternStart = rowOffset;
+    bool isWhite = false;
+    for (int i = rowOffset; i < width; ++i) {
+        if (row.GetBit(i) != isWhite) {
+            ++counters[static_cast<size_t>(position)];
+            continue;
+        }
+        if (position == patternLength - 1) {
+            if (widthsToWord(counters) == START_STOP_WORD) return std::array<int, 2>{patternStart, i};
+            // Slide the window by one bar-space pair.
+            patternStart += counters[0] + counters[1];
+            std::copy(counters.begin() + 2, counters.end(), counters.begin());
+            counters[static_cast<size_t>(patternLength - 2)] = 0;
+            counters[static_cast<size_t>(patternLength - 1)] = 0;
+            --position;
+        } else {
+            ++position;
+        }
+        counters[static_cast<size_t>(position)] = 1;
+        isWhite = !isWhite;
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, const TBitArray& row, const THints* /*hints*/) {
+    counters.fill(0);
+    decodeRowResult.clear();
+    const auto start = locateStartCharacter(row);
+    if (!start) return nullptr;
+
+    // Skip the gap after the start character.
+    int nextStart = row.getNextSet((*start)[1]);
+    const int end = row.Size();
+
+    int lastStart = 0;
+    char decodedChar = 0;
+    do {
+        if (!recordPattern(row, nextStart, counters)) return nullptr;
+        const int word = widthsToWord(counters);
+        if (word < 0) return nullptr;
+        const auto character = wordToCharacter(word);
+        if (!character) return nullptr;
+        decodedChar = *character;
+        decodeRowResult.push_back(decodedChar);
+        lastStart = nextStart;
+        nextStart = row.getNextSet(nextStart + sum(counters));
+    } while (decodedChar != '*');
+    decodeRowResult.pop_back(); // the stop character
+
+    // The space after the stop character must be at least half its width, unless it reaches the row's end.
+    const int lastPatternSize = sum(counters);
+    const int whiteSpaceAfterEnd = nextStart - lastStart - lastPatternSize;
+    if (nextStart != end && int64_t{whiteSpaceAfterEnd} * 2 < lastPatternSize) return nullptr;
+
+    if (usingCheckDigit) {
+        if (decodeRowResult.empty()) return nullptr;
+        const size_t max = decodeRowResult.size() - 1;
+        int total = 0;
+        for (size_t i = 0; i < max; ++i) {
+            total = (total + static_cast<int>(CHECK_DIGIT_STRING.find(decodeRowResult[i]))) % 43;
+        }
+        if (decodeRowResult[max] != CHECK_DIGIT_STRING[static_cast<size_t>(total)]) return nullptr;
+        decodeRowResult.pop_back();
+    }
+    if (decodeRowResult.empty()) return nullptr;
+
+    std::string resultString = extendedMode ? expandFullAscii(decodeRowResult) : decodeRowResult;
+    if (resultString.empty()) return nullptr;
+
+    const float left = static_cast<float>((*start)[0] + (*start)[1]) / 2.0f;
+    const float right = static_cast<float>(lastStart) + static_cast<float>(lastPatternSize) / 2.0f;
+    const auto y = static_cast<float>(rowNumber);
+    return std::make_unique<TReadResult>(std::move(resultString), std::vector<uint8_t>{},
+                                         std::vector<TResultPoint>{{left, y}, {right, y}}, TBarcodeFormat::CODE_39);
+}
+
+} // namespace barcode

@@ -1,0 +1,67 @@
+#pragma once
+// Interleaved 2 of 5: pairs of digits, the five bars carrying one digit and the five
+// interleaved spaces the next, between a start guard and an end guard, each behind a quiet zone.
+// Without a check character, short results must have one of the allowed lengths.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "barcode/OneD/OneDReader.h"
+
+namespace barcode {
+
+class TITFReader : public TOneDReader {
+public:
+    static constexpr int AVERAGE_VARIANCE_LIMIT = VARIANCE_SCALE * 42 / 100;  // 0.42
+    static constexpr int ELEMENT_VARIANCE_LIMIT = VARIANCE_SCALE * 78 / 100;  // 0.78
+    static constexpr std::array<int, 4> ITF_START_GUARD = {1, 1, 1, 1};
+    // The end guard as met from the right: wide bar, narrow space, narrow bar.
+    static constexpr std::array<int, 3> ITF_END_GUARD_REVERSED = {1, 1, 3};
+    static constexpr std::array<std::array<int, 5>, 10> ITF_DIGIT_PATTERNS = {{
+        {1, 1, 3, 3, 1},
+        {3, 1, 1, 1, 3},
+        {1, 3, 1, 1, 3},
+        {3, 3, 1, 1, 1},
+        {1, 1, 3, 1, 3},
+        {3, 1, 3, 1, 1},
+        {1, 3, 3, 1, 1},
+        {1, 1, 1, 3, 3},
+        {3, 1, 1, 3, 1},
+        {1, 3, 1, 3, 1},
+    }};
+    static constexpr std::array<int, 5> DEFAULT_ITF_LENGTHS = {6, 8, 10, 12, 14};
+    static constexpr int LONGEST_DEFAULT_ITF_LENGTH = 14;
+
+    TITFReader();
+
+    using IReader::decode;
+    std::unique_ptr<TReadResult> decodeRow(int rowNumber, const TBitArray& row, const THints* hints) override;
+
+    // The digit whose five widths best match the counters, if any matches well enough.
+    static std::optional<int> matchDigitPattern(std::span<const int> counters);
+
+private:
+    using TRange = std::array<int, 2>;
+
+    std::optional<TRange> findItfStart(const TBitArray& row);
+    // The end guard, searched on the reversed row, answered in the row's own coordinates.
+    std::optional<TRange> findItfEnd(const TBitArray& row);
+    bool decodePairs(const TBitArray& row, int payloadStart, int payloadEnd, std::string& resultString);
+    // [start, end) of the first occurrence of the guard pattern from the dark pixel at rowOffset.
+    std::optional<TRange> findItfGuard(const TBitArray& row, int rowOffset, std::span<const int> pattern);
+    static int firstDarkPixel(const TBitArray& row);
+    // Ten narrow widths of light pixels before the guard, or light pixels up to the row's edge.
+    bool checkLeadingQuietZone(const TBitArray& row, int guardStart) const;
+
+    int narrowWidth = 0; // of the start guard of the row being decoded
+    std::array<int, 4> guardCounters{};
+    std::array<int, 10> pairCounters{};
+    std::array<int, 5> barCounters{};
+    std::array<int, 5> spaceCounters{};
+    TBitArray reversedRow;
+    std::string resultString;
+};
+
+} // namespace barcode

@@ -1,0 +1,131 @@
+#include "barcode/OneD/OneDReader.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+namespace barcode {
+
+std::unique_ptr<TReadResult> TOneDReader::decode(TBinaryBitmap& image, const THints* hints) {
+    if (auto result = scanRows(image, hints)) return result;
+
+    const bool tryHarder = hasHint(hints, TDecodeHintType::TRY_HARDER) &&
+                           !hasHint(hints, TDecodeHintType::TRY_HARDER_WITHOUT_ROTATION);
+    if (!tryHarder || !image.RotateSupported()) return nullptr;
+
+    std::unique_ptr<TBinaryBitmap> rotated = image.rotateCounterClockwise();
+    auto result = scanRows(*rotated, hints);
+    if (!result) return nullptr;
+
+    // Record the turn, adding to an orientation the reader may already have set.
+    int orientation = 270;
+    if (const TResultMetaData* metadata = result->ResultMetaData()) {
+        if (const int32_t* old = metadata->getInteger(TResultMetadataType::ORIENTATION))
+            orientation = static_cast<int>((static_cast<int64_t>(*old) + 270) % 360);
+    }
+    result->putMetadata(TResultMetadataType::ORIENTATION, TResultMetaData::CreateIntegerMetadata(orientation));
+
+    // Bring the points back into the frame of the picture we were given.
+    std::vector<TResultPoint> points = result->resultPoints();
+    const float height = static_cast<float>(rotated->Height());
+    for (TResultPoint& point : points) point = TResultPoint(height - point.y() - 1.0f, point.x());
+    result->setResultPoints(std::move(points));
+    return result;
+}
+
+std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image, const THints* hints) {
+    const int width = image.Width();
+    const int height = image.Height();
+    if (width < 1 || height < 1) return nullptr;
+    TBitArray row(width);
+
+    // Positions measured on a reversed row must never reach the callback: the reversed attempt
+    // gets the same hints without it.
+    std::optional<THints> reversedHints;
+    const THints* hintsForReversed = hints;
+    if (hasHint(hints, TDecodeHintType::NEED_RESULT_POINT_CALLBACK)) {
+        reversedHints.emplace(*hints);
+        reversedHints->remove(TDecodeHintType::NEED_RESULT_POINT_CALLBACK);
+        hintsForReversed = &*reversedHints;
+    }
+
+    // Visit rows middle-out, 5 rows apart: middle, middle - 5, middle + 5, ...
+    const int middle = height >> 1;
+    constexpr int rowStep = 5;
+    for (int x = 0; x < height; ++x) {
+        const int64_t stepsAway = (static_cast<int64_t>(x) + 1) >> 1;
+        const int64_t offset = rowStep * stepsAway;
+        const int64_t rowNumber64 = (x & 1) == 0 ? middle + offset : middle - offset;
+        if (rowNumber64 < 0 || rowNumber64 >= height) break;
+        const int rowNumber = static_cast<int>(rowNumber64);
+
+        if (!image.getBlackRow(rowNumber, row)) continue;
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (attempt == 1) row.Reverse();
+            auto result = decodeRow(rowNumber, row, attempt == 0 ? hints : hintsForReversed);
+            if (!result) continue;
+            if (attempt == 1) {
+                // Mirror the two row-end points back into the unreversed row.
+                std::vector<TResultPoint> points = result->resultPoints();
+                for (size_t i = 0; i < points.size() && i < 2; ++i)
+                    points[i] = TResultPoint(static_cast<float>(width) - points[i].x() - 1.0f, points[i].y());
+                result->setResultPoints(std::move(points));
+            }
+            return result;
+        }
+    }
+    return nullptr;
+}
+
+bool TOneDReader::recordPattern(const TBitArray& row, int start, std::span<int> counters) {
+    const size_t n = counters.size();
+    for (int& counter : counters) counter = 0;
+    const int end = row.Size();
+    if (start >= end || start < 0 || n == 0) return false;
+
+    bool isWhite = !row.GetBit(start);
+    size_t position = 0;
+    int i = start;
+    while (i < end) {
+        if (row.GetBit(i) != isWhite) {
+            ++counters[position];
+        } else {
+            if (++position == n) break;
+            counters[position] = 1;
+            isWhite = !isWhite;
+        }
+        ++i;
+    }
+    // The last element may run up to the row's end.
+    return position == n || (position == n - 1 && i == end);
+}
+
+int TOneDReader::scorePattern(std::span<const int> counters, std::span<const int> pattern, int maxIndividualVariance) {
+    const size_t n = counters.size();
+    if (pattern.size() < n) return INT_MAX;
+    int64_t total = 0;
+    int64_t patternLength = 0;
+    for (size_t i = 0; i < n; ++i) {
+        total += counters[i];
+        patternLength += pattern[i];
+    }
+    if (total < patternLength || patternLength <= 0) return INT_MAX;
+    const int64_t unitBarWidth = (total << FIXED_POINT_SHIFT) / patternLength;
+    // Arithmetic shift on purpose: a negative limit stays negative and rejects every element.
+    const int64_t limit = (static_cast<int64_t>(maxIndividualVariance) * unitBarWidth) >> FIXED_POINT_SHIFT;
+
+    int64_t totalVariance = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t counter = static_cast<int64_t>(counters[i]) << FIXED_POINT_SHIFT;
+        const int64_t scaled = static_cast<int64_t>(pattern[i]) * unitBarWidth;
+        const int64_t variance = counter > scaled ? counter - scaled : scaled - counter;
+        if (variance > limit) return INT_MAX;
+        totalVariance += variance;
+    }
+    const int64_t score = totalVariance / total;
+    return score < INT_MAX ? static_cast<int>(score) : INT_MAX;
+}
+
+} // namespace barcode

@@ -1,0 +1,202 @@
+#include "barcode/QrCode/Internal/DecodedBitStreamParser.h"
+
+#include <vector>
+
+#include "barcode/BitSource.h"
+#include "barcode/CharacterSetECI.h"
+#include "barcode/Common/Unicode.h"
+#include "barcode/Exceptions.h"
+#include "barcode/QrCode/Internal/Mode.h"
+#include "barcode/StringUtils.h"
+
+namespace barcode::qrcode {
+
+namespace {
+
+constexpr char ALPHANUMERIC_CHARS[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+constexpr int ALPHANUMERIC_COUNT = 45;
+constexpr uint32_t GROUP_SEPARATOR = 29;
+
+char toAlphaNumericChar(int value) {
+    if (value < 0 || value >= ALPHANUMERIC_COUNT) throw EFormatError();
+    return ALPHANUMERIC_CHARS[value];
+}
+
+// Bytes in a named character set as UTF-8; nothing when the conversion fails.
+std::optional<std::string> convertBytes(std::span<const uint8_t> bytes, const std::string& encodingName) {
+    try {
+        return TStringUtils::convert(bytes, encodingName);
+    } catch (const EBarcodeError&) {
+        return std::nullopt;
+    }
+}
+
+bool decodeNumericSegment(TBitSource& bits, std::string& result, int count) {
+    auto appendDigits = [&result](int value, int digits) {
+        char buffer[3];
+        for (int i = digits - 1; i >= 0; --i) {
+            buffer[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        result.append(buffer, static_cast<size_t>(digits));
+    };
+    while (count >= 3) {
+        if (bits.available() < 10) return false;
+        const int threeDigits = bits.readBits(10);
+        if (threeDigits >= 1000) return false;
+        appendDigits(threeDigits, 3);
+        count -= 3;
+    }
+    if (count == 2) {
+        if (bits.available() < 7) return false;
+        const int twoDigits = bits.readBits(7);
+        if (twoDigits >= 100) return false;
+        appendDigits(twoDigits, 2);
+    } else if (count == 1) {
+        if (bits.available() < 4) return false;
+        const int digit = bits.readBits(4);
+        if (digit >= 10) return false;
+        appendDigits(digit, 1);
+    }
+    return true;
+}
+
+bool decodeAlphanumericSegment(TBitSource& bits, std::string& result, int count, bool fc1InEffect) {
+    std::string segment;
+    while (count > 1) {
+        if (bits.available() < 11) return false;
+        const int pair = bits.readBits(11);
+        segment += toAlphaNumericChar(pair / 45);
+        segment += toAlphaNumericChar(pair % 45);
+        count -= 2;
+    }
+    if (count == 1) {
+        if (bits.available() < 6) return false;
+        segment += toAlphaNumericChar(bits.readBits(6));
+    }
+    if (!fc1InEffect) {
+        result += segment;
+        return true;
+    }
+    // Under FNC1 a doubled "%" stands for "%" and a lone one for the group separator.
+    for (size_t i = 0; i < segment.size(); ++i) {
+        if (segment[i] != '%') {
+            result += segment[i];
+        } else if (i + 1 < segment.size() && segment[i + 1] == '%') {
+            result += '%';
+            ++i;
+        } else {
+            appendCodePoint(result, GROUP_SEPARATOR);
+        }
+    }
+    return true;
+}
+
+bool decodeByteSegment(TBitSource& bits, std::string& result, int count, const TCharacterSetECI* currentCharacterSet,
+                       TByteSegments& byteSegments, const THints* hints) {
+    if (static_cast<int64_t>(count) * 8 > bits.available()) return false;
+    std::vector<uint8_t> readBytes(static_cast<size_t>(count));
+    for (uint8_t& b : readBytes) b = static_cast<uint8_t>(bits.readBits(8));
+    const std::string encoding = currentCharacterSet != nullptr ? currentCharacterSet->encodingName()
+                                                                : TStringUtils::guessEncoding(readBytes, hints);
+    const auto text = convertBytes(readBytes, encoding);
+    if (!text) return false;
+    result += *text;
+    byteSegments.Add(std::move(readBytes));
+    return true;
+}
+
+// Kanji (Shift_JIS) and Hanzi (GB 2312) characters: 13 bits each, rebuilt into a double-byte code.
+struct TDoubleByteMode {
+    int divisor;
+    int threshold;
+    int lowOffset;
+    int highOffset;
+    const char* encoding;
+};
+constexpr TDoubleByteMode KANJI_CODING{0xC0, 0x1F00, 0x8140, 0xC140, "SJIS"};
+constexpr TDoubleByteMode HANZI_CODING{0x60, 0x0A00, 0xA1A1, 0xA6A1, "GB2312"};
+
+bool decodeDoubleByteSegment(TBitSource& bits, std::string& result, int count, const TDoubleByteMode& coding) {
+    if (static_cast<int64_t>(count) * 13 > bits.available()) return false;
+    std::vector<uint8_t> buffer;
+    buffer.reserve(2 * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int value = bits.readBits(13);
+        int assembled = ((value / coding.divisor) << 8) | (value % coding.divisor);
+        assembled += assembled < coding.threshold ? coding.lowOffset : coding.highOffset;
+        buffer.push_back(static_cast<uint8_t>((assembled >> 8) & 0xFF));
+        buffer.push_back(static_cast<uint8_t>(assembled & 0xFF));
+    }
+    const auto text = convertBytes(buffer, coding.encoding);
+    if (!text) return false;
+    result += *text;
+    return true;
+}
+
+int parseECIValue(TBitSource& bits) {
+    const int firstByte = bits.readBits(8);
+    if ((firstByte & 0x80) == 0) return firstByte & 0x7F;
+    if ((firstByte & 0xC0) == 0x80) return ((firstByte & 0x3F) << 8) | bits.readBits(8);
+    if ((firstByte & 0xE0) == 0xC0) return ((firstByte & 0x1F) << 16) | bits.readBits(16);
+    throw EArgumentError("Bad ECI bits starting with byte " + std::to_string(firstByte));
+}
+
+} // namespace
+
+std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const uint8_t> bytes, int versionNumber,
+                                                              const std::string& ecLevelName, const THints* hints) {
+    TBitSource bits(bytes);
+    std::string result;
+    result.reserve(50);
+    auto byteSegments = std::make_shared<TByteSegments>();
+    int symbolSequence = -1;
+    int parityData = -1;
+    const TCharacterSetECI* currentCharacterSet = nullptr;
+    bool fc1InEffect = false;
+
+    // Reading past the end or an indicator that names no mode are argument errors of the bit
+    // source and the mode table: they make the stream malformed. Format and list errors escape.
+    try {
+        while (true) {
+            const TMode& mode = bits.available() < 4 ? TMode::TERMINATOR : TMode::forBits(bits.readBits(4));
+            if (mode == TMode::TERMINATOR) break;
+            if (mode == TMode::FNC1_FIRST_POSITION || mode == TMode::FNC1_SECOND_POSITION) {
+                fc1InEffect = true;
+            } else if (mode == TMode::STRUCTURED_APPEND) {
+                if (bits.available() < 16) return std::nullopt;
+                symbolSequence = bits.readBits(8);
+                parityData = bits.readBits(8);
+            } else if (mode == TMode::ECI) {
+                currentCharacterSet = TCharacterSetECI::getCharacterSetECIByValue(parseECIValue(bits));
+                if (currentCharacterSet == nullptr) return std::nullopt;
+            } else if (mode == TMode::HANZI) {
+                const int subset = bits.readBits(4);
+                const int count = bits.readBits(mode.getCharacterCountBits(versionNumber));
+                constexpr int GB2312_SUBSET = 1;
+                if (subset == GB2312_SUBSET && !decodeDoubleByteSegment(bits, result, count, HANZI_CODING))
+                    return std::nullopt;
+            } else {
+                const int count = bits.readBits(mode.getCharacterCountBits(versionNumber));
+                bool ok = false;
+                if (mode == TMode::NUMERIC)
+                    ok = decodeNumericSegment(bits, result, count);
+                else if (mode == TMode::ALPHANUMERIC)
+                    ok = decodeAlphanumericSegment(bits, result, count, fc1InEffect);
+                else if (mode == TMode::BYTE)
+                    ok = decodeByteSegment(bits, result, count, currentCharacterSet, *byteSegments, hints);
+                else if (mode == TMode::KANJI)
+                    ok = decodeDoubleByteSegment(bits, result, count, KANJI_CODING);
+                if (!ok) return std::nullopt;
+            }
+        }
+    } catch (const EArgumentError&) {
+        return std::nullopt;
+    }
+
+    if (byteSegments->Count() == 0) byteSegments.reset();
+    return TDecoderResult(std::vector<uint8_t>(bytes.begin(), bytes.end()), std::move(result), std::move(byteSegments),
+                          ecLevelName, symbolSequence, parityData);
+}
+
+} // namespace barcode::qrcode

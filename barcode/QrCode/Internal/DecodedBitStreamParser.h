@@ -1,0 +1,25 @@
+#pragma once
+// Turns the corrected data codewords of a QR symbol into text: reads the segments one after
+// another (numeric, alphanumeric, byte, Kanji, Hanzi), follows ECI and FNC1 indicators and
+// records structured-append information and the raw bytes of byte segments.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "barcode/DecodeHintType.h"
+#include "barcode/DecoderResult.h"
+
+namespace barcode::qrcode {
+
+class TDecodedBitStreamParser {
+public:
+    // Nothing for a malformed stream. Raises EFormatError for an alphanumeric value outside the
+    // table and EListError "Item not found" for an unregistered ECI value below 900; both end a scan.
+    // `ecLevelName` is "L", "M", "Q", "H" or empty.
+    static std::optional<TDecoderResult> decode(std::span<const uint8_t> bytes, int versionNumber,
+                                                const std::string& ecLevelName, const THints* hints);
+};
+
+} // namespace barcode::qrcode

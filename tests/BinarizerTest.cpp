@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "barcode/BinaryBitmap.h"
+#include "barcode/Exceptions.h"
+#include "barcode/HybridBinarizer.h"
+#include "barcode/RGBLuminanceSource.h"
+
+using namespace barcode;
+
+namespace {
+std::shared_ptr<TRGBLuminanceSource> uniform(int width, int height, uint8_t value) {
+    return TRGBLuminanceSource::FromLuminances(std::vector<uint8_t>(static_cast<size_t>(width * height), value), width,
+                                               height);
+}
+} // namespace
+
+TEST(GlobalHistogramBinarizer, BlackPoint) {
+    std::array<int, 32> buckets{};
+    buckets[31] = 100; // uniform white row: the second peak falls back to bucket 0
+    EXPECT_EQ(TGlobalHistogramBinarizer::estimateBlackPoint(buckets), 168);
+    buckets = {};
+    buckets[2] = 100; // single bucket too close to bucket 0
+    EXPECT_EQ(TGlobalHistogramBinarizer::estimateBlackPoint(buckets), -1);
+    buckets = {};
+    buckets[5] = 50, buckets[7] = 50; // luminances 40 and 56: two buckets apart
+    EXPECT_EQ(TGlobalHistogramBinarizer::estimateBlackPoint(buckets), -1);
+    buckets = {};
+    buckets[5] = 50, buckets[8] = 50; // three buckets apart: a valley exists
+    EXPECT_EQ(TGlobalHistogramBinarizer::estimateBlackPoint(buckets), 7 << 3);
+}
+
+TEST(GlobalHistogramBinarizer, RowsAreSharpenedAndThresholded) {
+    std::vector<uint8_t> pixels(20, 220);
+    for (int x = 8; x < 12; ++x) pixels[static_cast<size_t>(x)] = 20;
+    pixels[0] = pixels[19] = 20; // the edge pixels are never set
+    TGlobalHistogramBinarizer binarizer(TRGBLuminanceSource::FromLuminances(pixels, 20, 1));
+    TBitArray row(30);
+    ASSERT_TRUE(binarizer.GetBlackRow(0, row));
+    EXPECT_EQ(row.Size(), 30);
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(row.GetBit(x), x >= 8 && x < 12) << x;
+
+    TGlobalHistogramBinarizer flat(uniform(20, 1, 10));
+    EXPECT_FALSE(flat.GetBlackRow(0, row));
+    EXPECT_TRUE(row.isRange(0, 30, false));
+}
+
+TEST(HybridBinarizer, MatrixNeedsFortyPixels) {
+    TBinaryBitmap small(std::make_unique<THybridBinarizer>(uniform(39, 400, 255)));
+    EXPECT_EQ(small.BlackMatrix(), nullptr);
+    TBitArray row;
+    EXPECT_TRUE(small.getBlackRow(0, row)); // rows still binarize
+
+    TBinaryBitmap white(std::make_unique<THybridBinarizer>(uniform(40, 40, 255)));
+    const TBitMatrix* matrix = white.BlackMatrix();
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_TRUE(matrix->getEnclosingRectangle().empty());
+    EXPECT_EQ(white.BlackMatrix(), matrix); // computed once
+}
+
+TEST(HybridBinarizer, DarkSquareOnWhite) {
+    // 41 wide: six block columns, the last one moved back to overlap the fifth.
+    const int width = 41, height = 48;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height), 230);
+    for (int y = 16; y < 32; ++y)
+        for (int x = 16; x < 40; ++x) pixels[static_cast<size_t>(y * width + x)] = 30;
+    TBinaryBitmap image(std::make_unique<THybridBinarizer>(TRGBLuminanceSource::FromLuminances(pixels, width, height)));
+    const TBitMatrix* matrix = image.BlackMatrix();
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_EQ(matrix->getEnclosingRectangle(), (std::vector<int>{16, 16, 23, 15}));
+}
+
+TEST(BinaryBitmap, RotationAndNullArguments) {
+    auto source = TRGBLuminanceSource::FromLuminances({0, 255, 255, 255, 255, 255}, 3, 2);
+    TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
+    ASSERT_TRUE(image.RotateSupported());
+    auto rotated = image.rotateCounterClockwise();
+    EXPECT_EQ(rotated->Width(), 2);
+    EXPECT_EQ(rotated->Height(), 3);
+    EXPECT_THROW(TBinaryBitmap(nullptr), EArgumentError);
+    EXPECT_THROW(THybridBinarizer(nullptr), EArgumentError);
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "barcode/Common/BitMatrix.h"
+#include "barcode/Exceptions.h"
+
+using barcode::TBitArray;
+using barcode::TBitMatrix;
+
+TEST(BitMatrix, LayoutAndOutsideReads) {
+    TBitMatrix m(33, 2);
+    EXPECT_EQ(m.rowSize(), 2);
+    m.setBit(32, 1, true);
+    EXPECT_EQ(m.Bits()[3], 1u);
+    EXPECT_FALSE(m.getBit(-1, 0));
+    EXPECT_FALSE(m.getBit(33, 1));
+    EXPECT_FALSE(m.getBit(0, 2));
+    m.flip(32, 1);
+    EXPECT_FALSE(m.getBit(32, 1));
+    EXPECT_THROW(TBitMatrix(0, 5), barcode::EArgumentError);
+}
+
+TEST(BitMatrix, SetRegionChecks) {
+    TBitMatrix m(10, 10);
+    struct Case { int left, top, width, height; const char* message; };
+    for (const Case& c : {Case{-1, 0, 1, 1, "Left and top must be non-negative"},
+                          Case{0, 0, 0, 5, "Height and width must be at least 1"},
+                          Case{5, 5, 6, 1, "The region must fit inside the matrix"}}) {
+        try {
+            m.setRegion(c.left, c.top, c.width, c.height);
+            ADD_FAILURE() << c.message;
+        } catch (const barcode::EArgumentError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    m.setRegion(2, 3, 4, 5);
+    EXPECT_EQ(m.getEnclosingRectangle(), (std::vector<int>{2, 3, 3, 4}));
+}
+
+TEST(BitMatrix, CornersAndEnclosingRectangle) {
+    TBitMatrix m(70, 9);
+    EXPECT_TRUE(m.getEnclosingRectangle().empty());
+    EXPECT_TRUE(m.getTopLeftOnBit().empty());
+    m.setBit(4, 7, true);
+    EXPECT_EQ(m.getEnclosingRectangle(), (std::vector<int>{4, 7, 0, 0}));
+    m.setBit(65, 2, true);
+    EXPECT_EQ(m.getTopLeftOnBit(), (std::vector<int>{65, 2}));
+    EXPECT_EQ(m.getBottomRightOnBit(), (std::vector<int>{4, 7}));
+    EXPECT_EQ(m.getEnclosingRectangle(), (std::vector<int>{4, 2, 61, 5}));
+}
+
+TEST(BitMatrix, Rotate180AndRows) {
+    TBitMatrix m(3, 2);
+    m.setBit(0, 0, true);
+    m.Rotate180();
+    EXPECT_EQ(m.ToString(), "...\r\n..*\r\n");
+
+    TBitMatrix wide(40, 3);
+    wide.setBit(1, 1, true);
+    wide.setBit(35, 1, true);
+    TBitArray row(80); // long enough: reused
+    wide.getRow(1, row);
+    EXPECT_EQ(row.Size(), 80);
+    EXPECT_TRUE(row.GetBit(1) && row.GetBit(35));
+    TBitArray small(4); // too short: replaced
+    wide.getRow(1, small);
+    EXPECT_EQ(small.Size(), 40);
+    wide.setRow(0, small);
+    EXPECT_TRUE(wide.getBit(35, 0));
+    wide.Rotate180();
+    EXPECT_TRUE(wide.getBit(4, 2) && wide.getBit(38, 1) && wide.getBit(38, 2));
+}
+
+TEST(BitMatrix, EqualityAndHash) {
+    TBitMatrix a(5, 4), b(5, 4);
+    a.setBit(1, 1, true);
+    EXPECT_FALSE(a == b);
+    b.setBit(1, 1, true);
+    EXPECT_TRUE(a == b);
+    EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
+    // (992 * width + height) * 31 + rowSize, then one step per word.
+    TBitMatrix empty(5, 1);
+    EXPECT_EQ(empty.GetHashCode(), ((992 * 5 + 1) * 31 + 1) * 31);
+}

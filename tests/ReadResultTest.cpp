@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "barcode/DecoderResult.h"
+#include "barcode/Exceptions.h"
+#include "barcode/ReadResult.h"
+
+using namespace barcode;
+
+TEST(ReadResult, ConstructionAndText) {
+    EXPECT_THROW(TReadResult("", {}, {}, TBarcodeFormat::QR_CODE), EArgumentError);
+    TReadResult bytesOnly("", {1, 2, 3}, {}, TBarcodeFormat::QR_CODE);
+    EXPECT_EQ(bytesOnly.ToString(), "[3 bytes]");
+    EXPECT_EQ(bytesOnly.ResultMetaData(), nullptr);
+}
+
+TEST(ReadResult, PointsAndMetadata) {
+    TReadResult result("abc", {}, {{1, 1}, {2, 2}, {3, 3}}, TBarcodeFormat::CODE_128);
+    result.addResultPoints({{4, 4}, {5, 5}});
+    ASSERT_EQ(result.resultPoints().size(), 5u);
+    EXPECT_EQ(result.resultPoints()[3], TResultPoint(4, 4));
+
+    result.putMetadata(TResultMetadataType::ORIENTATION, TResultMetaData::CreateIntegerMetadata(90));
+    result.putMetadata(TResultMetadataType::ORIENTATION, TResultMetaData::CreateIntegerMetadata(270));
+    TResultMetaData extra;
+    extra.put(TResultMetadataType::POSSIBLE_COUNTRY, TResultMetaData::CreateStringMetadata("US/CA"));
+    result.putAllMetaData(&extra);
+    ASSERT_NE(result.ResultMetaData(), nullptr);
+    EXPECT_EQ(*result.ResultMetaData()->getInteger(TResultMetadataType::ORIENTATION), 270);
+    EXPECT_EQ(*result.ResultMetaData()->getString(TResultMetadataType::POSSIBLE_COUNTRY), "US/CA");
+    EXPECT_EQ(result.ResultMetaData()->getString(TResultMetadataType::ORIENTATION), nullptr);
+}
+
+TEST(ResultPoint, EqualityHashAndNaN) {
+    EXPECT_TRUE(TResultPoint(1.5f, 2).Equals(TResultPoint(1.5f, 2)));
+    EXPECT_EQ(TResultPoint(1.5f, 2).GetHashCode(), TResultPoint(1.5f, 2).GetHashCode());
+    EXPECT_TRUE(TResultPoint(0.0f, 0).Equals(TResultPoint(-0.0f, 0)));
+    EXPECT_NE(TResultPoint(0.0f, 0).GetHashCode(), TResultPoint(-0.0f, 0).GetHashCode());
+    // 1.0f is 3F800000: its first stored byte is 00, so the reversed pattern is 0000803F.
+    EXPECT_EQ(TResultPoint(0, 1.0f).GetHashCode(), 0x0000803F);
+
+    TResultPoint p(3, 4);
+    p.setX(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(p.x(), 3); // a NaN is never stored
+    p.setX(7);
+    EXPECT_EQ(p.x(), 7);
+    EXPECT_EQ(TResultPoint(2.5f, -1).ToString(), "(2.5),(-1)");
+}
+
+TEST(ResultPoint, OrderBestPatterns) {
+    std::vector<TResultPoint> points = {{0, 0}, {10, 0}, {0, 10}};
+    TResultPointHelpers::orderBestPatterns(std::span<TResultPoint>(points));
+    EXPECT_EQ(points, (std::vector<TResultPoint>{{0, 10}, {0, 0}, {10, 0}}));
+    // Any input order gives the same answer.
+    std::vector<TResultPoint> shuffled = {{10, 0}, {0, 10}, {0, 0}};
+    TResultPointHelpers::orderBestPatterns(std::span<TResultPoint>(shuffled));
+    EXPECT_EQ(shuffled, points);
+}
+
+TEST(MathUtils, RoundToInt) {
+    struct Case { float in; int out; };
+    for (const Case& c : {Case{2.5f, 3}, Case{-2.5f, -3}, Case{2.49f, 2}, Case{0, 0},
+                          Case{std::numeric_limits<float>::quiet_NaN(), 0},
+                          Case{std::numeric_limits<float>::infinity(), 2147483647}})
+        EXPECT_EQ(TMathUtils::roundToInt(c.in), c.out) << c.in;
+    EXPECT_FLOAT_EQ(TMathUtils::distance(0.0f, 0.0f, 3.0f, 4.0f), 5.0f);
+}
+
+TEST(DecoderResult, StructuredAppendAndChecks) {
+    TDecoderResult plain({1}, "", nullptr, "L");
+    EXPECT_FALSE(plain.StructuredAppend());
+    TDecoderResult appended({1}, "x", nullptr, "M", 0, 3);
+    EXPECT_TRUE(appended.StructuredAppend());
+    EXPECT_THROW(TDecoderResult({}, "", nullptr, ""), EArgumentError);
+}

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "barcode/BinaryBitmap.h"
+#include "barcode/Exceptions.h"
+#include "barcode/HybridBinarizer.h"
+#include "barcode/RGBLuminanceSource.h"
+#include "barcode/ScanManager.h"
+
+using namespace barcode;
+
+namespace {
+
+// Finds a "symbol" when the picture's top-left pixel is black; records each call.
+class DarkCornerReader : public IReader {
+public:
+    using IReader::decode;
+    explicit DarkCornerReader(std::string name, std::vector<std::string>* calls = nullptr)
+        : name(std::move(name)), calls(calls) {}
+    std::unique_ptr<TReadResult> decode(TBinaryBitmap& image, const THints*) override {
+        if (calls) calls->push_back(name);
+        TBitArray row;
+        if (!image.getBlackRow(0, row) || !row.GetBit(1)) return nullptr;
+        return std::make_unique<TReadResult>(name, std::vector<uint8_t>{}, std::vector<TResultPoint>{},
+                                             TBarcodeFormat::QR_CODE);
+    }
+
+private:
+    std::string name;
+    std::vector<std::string>* calls;
+};
+
+class ThrowingReader : public IReader {
+public:
+    using IReader::decode;
+    std::unique_ptr<TReadResult> decode(TBinaryBitmap&, const THints*) override { throw EFormatError(); }
+};
+
+// A picture whose first row is dark on the left half (or the opposite when `lightSymbol`).
+TBitmap picture(bool lightSymbol) {
+    TBitmap bitmap(8, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool dark = (x < 4) != lightSymbol;
+            for (int c = 0; c < 3; ++c) bitmap.ScanLine(y)[x * 3 + c] = dark ? 10 : 240;
+        }
+    return bitmap;
+}
+
+TBinaryBitmap binaryOf(const TBitmap& bitmap) {
+    return TBinaryBitmap(std::make_unique<THybridBinarizer>(
+        TRGBLuminanceSource::CreateFromBitmap(bitmap, bitmap.width, bitmap.height)));
+}
+
+} // namespace
+
+class NeverReader : public IReader {
+public:
+    using IReader::decode;
+    std::unique_ptr<TReadResult> decode(TBinaryBitmap&, const THints*) override { return nullptr; }
+};
+
+TEST(MultiFormatReader, TriesEveryReaderInOrder) {
+    std::vector<std::string> calls;
+    TMultiFormatReader reader;
+    reader.setReaders({std::make_shared<DarkCornerReader>("a", &calls), std::make_shared<DarkCornerReader>("b", &calls)});
+    TBitmap light = picture(true);
+    auto image = binaryOf(light);
+    EXPECT_EQ(reader.decodeWithCurrentHints(image), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(MultiFormatReader, MovesTheSuccessfulReaderToTheFront) {
+    TMultiFormatReader reader;
+    auto n1 = std::make_shared<NeverReader>(), n2 = std::make_shared<NeverReader>();
+    auto c = std::make_shared<DarkCornerReader>("c"), b = std::make_shared<DarkCornerReader>("b");
+    reader.setReaders({n1, n2, c, b});
+    TBitmap dark = picture(false);
+    auto image = binaryOf(dark);
+    EXPECT_EQ(reader.decodeWithCurrentHints(image)->text(), "c");
+    EXPECT_EQ(reader.Readers(), (std::vector<std::shared_ptr<IReader>>{c, n1, n2, b}));
+    // The next scan tries the last successful reader first.
+    EXPECT_EQ(reader.decodeWithCurrentHints(image)->text(), "c");
+    EXPECT_EQ(reader.Readers()[0], c);
+}
+
+TEST(MultiFormatReader, ErrorsPassThroughAndKeepTheOrder) {
+    TMultiFormatReader reader;
+    auto n1 = std::make_shared<NeverReader>();
+    auto failing = std::make_shared<ThrowingReader>();
+    auto found = std::make_shared<DarkCornerReader>("found");
+    reader.setReaders({n1, failing, found});
+    TBitmap dark = picture(false);
+    auto image = binaryOf(dark);
+    EXPECT_THROW(reader.decodeWithCurrentHints(image), EFormatError);
+    EXPECT_EQ(reader.Readers(), (std::vector<std::shared_ptr<IReader>>{n1, failing, found}));
+}
+
+TEST(ScanManager, DefaultsAndFormatRestriction) {
+    TScanManager plain;
+    EXPECT_FALSE(plain.InversionEnabled());
+    EXPECT_EQ(plain.Hints().find(TDecodeHintType::POSSIBLE_FORMATS), nullptr);
+
+    auto hints = std::make_unique<THints>();
+    hints->put(TDecodeHintType::POSSIBLE_FORMATS, std::vector<TBarcodeFormat>{TBarcodeFormat::EAN_8});
+    hints->put(TDecodeHintType::ENABLE_INVERSION, false); // presence switches it on
+    TScanManager restricted(TBarcodeFormat::QR_CODE, std::move(hints));
+    EXPECT_TRUE(restricted.InversionEnabled());
+    EXPECT_EQ(*restricted.Hints().formats(TDecodeHintType::POSSIBLE_FORMATS),
+              (std::vector<TBarcodeFormat>{TBarcodeFormat::QR_CODE, TBarcodeFormat::EAN_8}));
+
+    auto wrong = std::make_unique<THints>();
+    wrong->put(TDecodeHintType::POSSIBLE_FORMATS, std::string("QR_CODE"));
+    EXPECT_THROW(TScanManager(TBarcodeFormat::QR_CODE, std::move(wrong)), EInvalidCast);
+}
+
+TEST(ScanManager, InvertedAttemptOnlyWhenEnabled) {
+    TBitmap light = picture(true);
+    TScanManager plain;
+    plain.Reader().setReaders({std::make_shared<DarkCornerReader>("found")});
+    EXPECT_EQ(plain.Scan(light), nullptr);
+
+    auto hints = std::make_unique<THints>();
+    hints->put(TDecodeHintType::ENABLE_INVERSION);
+    TScanManager inverting(TBarcodeFormat::NONE, std::move(hints));
+    std::vector<std::string> calls;
+    inverting.Reader().setReaders({std::make_shared<DarkCornerReader>("found", &calls)});
+    auto result = inverting.Scan(light);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text(), "found");
+    EXPECT_EQ(calls.size(), 2u);
+    // A picture found on the first attempt is not scanned again.
+    calls.clear();
+    EXPECT_NE(inverting.Scan(picture(false)), nullptr);
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST(ScanManager, ResultPointCallbackHint) {
+    TScanManager manager;
+    manager.setOnResultPoint({});
+    EXPECT_TRUE(manager.Hints().empty());
+    int seen = 0;
+    manager.setOnResultPoint([&](const TResultPoint&) { ++seen; });
+    const TResultPointCallback* callback = manager.Hints().resultPointCallback();
+    ASSERT_NE(callback, nullptr);
+    (*callback)(TResultPoint(1, 2));
+    EXPECT_EQ(seen, 1);
+    manager.setOnResultPoint({});
+    EXPECT_EQ(manager.Hints().find(TDecodeHintType::NEED_RESULT_POINT_CALLBACK), nullptr);
+}

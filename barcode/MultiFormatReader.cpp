@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <functional>
 
+#include "barcode/Datamatrix/DataMatrixReader.h"
+#include "barcode/OneD/Code128Reader.h"
+#include "barcode/OneD/Code39Reader.h"
+#include "barcode/OneD/Code93Reader.h"
+#include "barcode/OneD/EAN13Reader.h"
+#include "barcode/OneD/EAN8Reader.h"
+#include "barcode/OneD/ITFReader.h"
+#include "barcode/OneD/UPCAReader.h"
+#include "barcode/OneD/UPCEReader.h"
+#include "barcode/QrCode/QRCodeReader.h"
+
 namespace barcode {
 
 namespace {
@@ -14,16 +25,41 @@ struct ReaderEntry {
     ReaderFactory make;
 };
 
+template <typename Reader>
+ReaderEntry entry(TBarcodeFormat format) {
+    return {format, [](const THints*) { return std::make_shared<Reader>(); }};
+}
+
+// Code 39's check-digit and full-ASCII flags come from the hints.
+ReaderEntry code39Entry() {
+    return {TBarcodeFormat::CODE_39, [](const THints* hints) {
+                return std::make_shared<TCode39Reader>(hasHint(hints, TDecodeHintType::ASSUME_CODE_39_CHECK_DIGIT),
+                                                       hasHint(hints, TDecodeHintType::USE_CODE_39_EXTENDED_MODE));
+            }};
+}
+
 // Readers for a restricted list of formats, in the order they are tried: the two-dimensional
 // readers come before the UPC/EAN family.
 const std::vector<ReaderEntry>& restrictedOrder() {
-    static const std::vector<ReaderEntry> entries = {};
+    static const std::vector<ReaderEntry> entries = {
+        entry<TCode128Reader>(TBarcodeFormat::CODE_128),   entry<TCode93Reader>(TBarcodeFormat::CODE_93),
+        entry<TITFReader>(TBarcodeFormat::ITF),            entry<TQRCodeReader>(TBarcodeFormat::QR_CODE),
+        entry<TDataMatrixReader>(TBarcodeFormat::DATA_MATRIX), entry<TEAN13Reader>(TBarcodeFormat::EAN_13),
+        entry<TEAN8Reader>(TBarcodeFormat::EAN_8),         entry<TUPCAReader>(TBarcodeFormat::UPC_A),
+        entry<TUPCEReader>(TBarcodeFormat::UPC_E),         code39Entry(),
+    };
     return entries;
 }
 
 // Readers without a restriction: every one-dimensional reader first, then the two-dimensional ones.
 const std::vector<ReaderEntry>& defaultOrder() {
-    static const std::vector<ReaderEntry> entries = {};
+    static const std::vector<ReaderEntry> entries = {
+        entry<TCode128Reader>(TBarcodeFormat::CODE_128), entry<TUPCAReader>(TBarcodeFormat::UPC_A),
+        entry<TUPCEReader>(TBarcodeFormat::UPC_E),       entry<TEAN13Reader>(TBarcodeFormat::EAN_13),
+        entry<TEAN8Reader>(TBarcodeFormat::EAN_8),       entry<TCode93Reader>(TBarcodeFormat::CODE_93),
+        entry<TITFReader>(TBarcodeFormat::ITF),          code39Entry(),
+        entry<TQRCodeReader>(TBarcodeFormat::QR_CODE),   entry<TDataMatrixReader>(TBarcodeFormat::DATA_MATRIX),
+    };
     return entries;
 }
 

@@ -202,6 +202,7 @@ std::string TStringUtils::convert(std::span<const uint8_t> bytes, const std::str
     if (fromCode.empty()) throw EEncodingError("Invalid encoding name");
     const TIconv converter(fromCode);
     if (!converter.valid()) throw EEncodingError("Invalid encoding name");
+    const size_t codeUnit = fromCode.starts_with("UTF-16") ? 2 : 1;
 
     std::string result;
     result.reserve(bytes.size() * 2);
@@ -216,13 +217,13 @@ std::string TStringUtils::convert(std::span<const uint8_t> bytes, const std::str
         result.append(buffer, static_cast<size_t>(out - buffer));
         if (converted != static_cast<size_t>(-1)) continue;
         if (errno == E2BIG) continue;
-        // An invalid sequence (EILSEQ) is replaced and skipped one byte at a time so that the
-        // converter resynchronises on the next byte; a truncated one at the end (EINVAL) is
+        // An invalid sequence (EILSEQ) is replaced and skipped one code unit at a time so that the
+        // converter resynchronises on the next one; a truncated one at the end (EINVAL) is
         // replaced as a whole.
         result += REPLACEMENT_CHARACTER;
-        if (errno == EILSEQ) {
-            ++in;
-            --inLeft;
+        if (errno == EILSEQ && inLeft > codeUnit) {
+            in += codeUnit;
+            inLeft -= codeUnit;
         } else {
             inLeft = 0;
         }

@@ -2,6 +2,7 @@
 
 #include "cli/BmpFormat.h"
 #include "cli/PngFormat.h"
+#include "cli/RgbaImage.h"
 
 #include <algorithm>
 #include <array>
@@ -46,6 +47,8 @@ std::optional<Candidate> describe(std::span<const uint8_t> image) {
         if (image.size() < IHDR_END)
             return std::nullopt;
         const int64_t width = readBigU32(image, 16), height = readBigU32(image, 20);
+        if (!pictureSizeAllowed(width, height))
+            return std::nullopt;
         const int bitDepth = image[24], colourType = image[25];
         const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
         return Candidate{image, width * height, bitDepth * channels};

@@ -143,7 +143,7 @@ std::unique_ptr<TReadResult> TITFReader::decodeRow(int rowNumber, const TBitArra
             }
             maxAllowedLength = std::max(maxAllowedLength, allowedLength);
         }
-        if (!lengthOK && length <= maxAllowedLength) return nullptr;
+        if (!lengthOK && length < maxAllowedLength) return nullptr;
     }
 
     // The inner edges of the two guards.

@@ -178,6 +178,13 @@ TEST(Icon, EntriesOutsideTheFileAreRefused) {
     putU32(single, onlyOffset + 4, 40000);
     putU32(single, onlyOffset + 8, 80000);
     EXPECT_FALSE(loadPictureFromMemory(single, "ico").has_value());
+    // The same for a PNG entry claiming the largest size its header can hold.
+    auto hugePng = readFile(formatsPath("ico_png.ico"));
+    const uint32_t pngOffset = static_cast<uint32_t>(hugePng[6 + 12] | (hugePng[6 + 13] << 8));
+    std::fill_n(hugePng.begin() + pngOffset + 16, 8, uint8_t{0xFF});
+    const auto fallback = loadPictureFromMemory(hugePng, "ico");
+    ASSERT_TRUE(fallback.has_value());
+    EXPECT_EQ(fallback->width, 4);
 }
 
 // Nothing the loader does may reach the error stream, whatever the libraries think

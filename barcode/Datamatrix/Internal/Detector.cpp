@@ -68,8 +68,10 @@ int TDataMatrixDetector::transitionsBetween(const TResultPoint& from, const TRes
 void TDataMatrixDetector::sortSides(std::array<TResultPointsAndTransitions, 4>& sides, int lo, int hi) const {
     // Quicksort with the middle element as pivot, partitioning from both ends; the order it
     // leaves equal counts in decides which sides count as the solid edges.
+    int i = lo;
     do {
-        int i = lo, j = hi;
+        i = lo;
+        int j = hi;
         const TResultPointsAndTransitions pivot = sides[static_cast<size_t>(lo + (hi - lo) / 2)];
         do {
             while (FtransCompare.Compare(sides[static_cast<size_t>(i)], pivot) < 0) ++i;

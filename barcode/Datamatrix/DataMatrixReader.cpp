@@ -1,0 +1,78 @@
+#include "barcode/Datamatrix/DataMatrixReader.h"
+
+#include "barcode/BinaryBitmap.h"
+#include "barcode/Datamatrix/Internal/Detector.h"
+
+namespace barcode {
+
+std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image, const THints* hints) {
+    const TBitMatrix* blackMatrix = image.BlackMatrix();
+    if (blackMatrix == nullptr) return nullptr;
+
+    std::optional<TDecoderResult> decoderResult;
+    std::vector<TResultPoint> points;
+    if (hasHint(hints, TDecodeHintType::PURE_BARCODE)) {
+        const std::optional<TBitMatrix> bits = extractPureSymbol(*blackMatrix);
+        if (!bits) return nullptr;
+        decoderResult = FDecoder.decode(*bits);
+    } else {
+        std::optional<TDetectorResult> detectorResult = datamatrix::TDataMatrixDetector(*blackMatrix).detect();
+        if (!detectorResult) return nullptr;
+        decoderResult = FDecoder.decode(detectorResult->bits);
+        points = std::move(detectorResult->points);
+    }
+    if (!decoderResult) return nullptr;
+
+    auto result = std::make_unique<TReadResult>(decoderResult->Text, decoderResult->RawBytes, std::move(points),
+                                                TBarcodeFormat::DATA_MATRIX);
+    if (decoderResult->ByteSegments)
+        result->putMetadata(TResultMetadataType::BYTE_SEGMENTS,
+                            TResultMetaData::CreateByteSegmentsMetadata(decoderResult->ByteSegments));
+    if (!decoderResult->ECLevel.empty())
+        result->putMetadata(TResultMetadataType::ERROR_CORRECTION_LEVEL,
+                            TResultMetaData::CreateStringMetadata(decoderResult->ECLevel));
+    return result;
+}
+
+std::optional<TBitMatrix> TDataMatrixReader::extractPureSymbol(const TBitMatrix& image) {
+    const std::vector<int> leftTopBlack = image.getTopLeftOnBit();
+    const std::vector<int> rightBottomBlack = image.getBottomRightOnBit();
+    if (leftTopBlack.size() < 2 || rightBottomBlack.size() < 2) return std::nullopt;
+
+    const std::optional<int> moduleSize = pureSymbolModuleSize(leftTopBlack[0], leftTopBlack[1], image);
+    if (!moduleSize) return std::nullopt;
+
+    int top = leftTopBlack[1];
+    const int bottom = rightBottomBlack[1];
+    int left = leftTopBlack[0];
+    const int right = rightBottomBlack[0];
+    const int matrixWidth = (right - left + 1) / *moduleSize;
+    const int matrixHeight = (bottom - top + 1) / *moduleSize;
+    if (matrixWidth <= 0 || matrixHeight <= 0) return std::nullopt;
+
+    // Sample the middle of each module.
+    const int nudge = *moduleSize / 2;
+    top += nudge;
+    left += nudge;
+    TBitMatrix bits(matrixWidth, matrixHeight);
+    for (int y = 0; y < matrixHeight; ++y) {
+        const int iOffset = top + y * *moduleSize;
+        for (int x = 0; x < matrixWidth; ++x) {
+            if (image.getBit(left + x * *moduleSize, iOffset)) bits.setBit(x, y, true);
+        }
+    }
+    return bits;
+}
+
+std::optional<int> TDataMatrixReader::pureSymbolModuleSize(int leftTopBlackX, int leftTopBlackY,
+                                                           const TBitMatrix& image) {
+    const int width = image.width();
+    int x = leftTopBlackX;
+    while (x < width && image.getBit(x, leftTopBlackY)) ++x;
+    if (x == width) return std::nullopt;
+    const int moduleSize = x - leftTopBlackX;
+    if (moduleSize == 0) return std::nullopt;
+    return moduleSize;
+}
+
+} // namespace barcode

@@ -1,0 +1,155 @@
+#include "barcode/OneD/UPCEANReader.h"
+
+#include <algorithm>
+#include <numeric>
+#include <variant>
+#include <vector>
+
+namespace barcode {
+
+std::unique_ptr<TReadResult> TUPCEANReader::decodeRow(int rowNumber, const TBitArray& row, const THints* hints) {
+    const auto startGuard = findStartGuardPattern(row);
+    if (!startGuard) return nullptr;
+    return DoDecodeRow(rowNumber, row, *startGuard, hints);
+}
+
+std::unique_ptr<TReadResult> TUPCEANReader::DoDecodeRow(int rowNumber, const TBitArray& row,
+                                                        TGuardRange startGuardRange, const THints* hints) {
+    const TResultPointCallback* callback = resultPointCallback(hints);
+    const float y = static_cast<float>(rowNumber);
+
+    decodeRowStringBuffer.clear();
+    const int endStart = DecodeMiddle(row, startGuardRange, decodeRowStringBuffer);
+    if (endStart < 0) return nullptr;
+    if (callback != nullptr) (*callback)(TResultPoint(static_cast<float>(endStart), y));
+
+    const auto endRange = findEndGuard(row, endStart);
+    if (!endRange) return nullptr;
+    if (callback != nullptr) (*callback)(TResultPoint(static_cast<float>(((*endRange)[0] + (*endRange)[1]) / 2), y));
+
+    // The trailing quiet zone is as wide as the end guard and must lie wholly inside the row.
+    const int end = (*endRange)[1];
+    const int quietEnd = end + (end - (*endRange)[0]);
+    if (quietEnd >= row.Size() || !row.isRange(end, quietEnd, false)) return nullptr;
+
+    std::string text = decodeRowStringBuffer;
+    if (text.size() < 8 || !verifyCheckDigit(text)) return nullptr;
+
+    const float left = static_cast<float>((startGuardRange[0] + startGuardRange[1]) / 2);
+    const float right = static_cast<float>(((*endRange)[0] + (*endRange)[1]) / 2);
+    const TBarcodeFormat format = BarcodeFormat();
+    auto result = std::make_unique<TReadResult>(text, std::vector<uint8_t>{},
+                                                std::vector<TResultPoint>{TResultPoint(left, y), TResultPoint(right, y)},
+                                                format);
+
+    if (auto extension = extensionReader.decodeRow(rowNumber, row, end)) {
+        result->putMetadata(TResultMetadataType::UPC_EAN_EXTENSION,
+                            TResultMetaData::CreateStringMetadata(extension->text()));
+        result->putAllMetaData(extension->ResultMetaData());
+        result->addResultPoints(extension->resultPoints());
+
+        // Only a found add-on is checked against the allowed lengths; a value of another kind is ignored.
+        const THintValue* allowedValue =
+            hints != nullptr ? hints->find(TDecodeHintType::ALLOWED_EAN_EXTENSIONS) : nullptr;
+        const auto* allowed = allowedValue != nullptr ? std::get_if<std::vector<int>>(allowedValue) : nullptr;
+        if (allowed != nullptr && !allowed->empty()) {
+            const int length = static_cast<int>(extension->text().size());
+            if (std::find(allowed->begin(), allowed->end(), length) == allowed->end()) return nullptr;
+        }
+    }
+
+    if (format == TBarcodeFormat::EAN_13 || format == TBarcodeFormat::UPC_A) {
+        std::string country = eanManSupport.lookupCountryIdentifier(text);
+        if (!country.empty())
+            result->putMetadata(TResultMetadataType::POSSIBLE_COUNTRY, TResultMetaData::CreateStringMetadata(country));
+    }
+    return result;
+}
+
+std::optional<TGuardRange> TUPCEANReader::findStartGuardPattern(const TBitArray& row) {
+    int nextStart = 0;
+    while (true) {
+        const auto range = findGuardPattern(row, nextStart, false, EDGE_GUARD);
+        if (!range) return std::nullopt;
+        const int start = (*range)[0];
+        nextStart = (*range)[1];
+        // A guard closer to the row's left edge than its own width is never accepted.
+        const int quietStart = start - (nextStart - start);
+        if (quietStart >= 0 && row.isRange(quietStart, start, false)) return range;
+    }
+}
+
+std::optional<TGuardRange> TUPCEANReader::findGuardPattern(const TBitArray& row, int rowOffset, bool whiteFirst,
+                                                           std::span<const int> pattern) {
+    constexpr size_t maxElements = 8;
+    const size_t n = pattern.size();
+    if (n < 2 || n > maxElements) return std::nullopt;
+    std::array<int, maxElements> storage{};
+    const std::span<int> counters(storage.data(), n);
+
+    const int width = row.Size();
+    rowOffset = std::max(rowOffset, 0);
+    rowOffset = whiteFirst ? row.getNextUnset(rowOffset) : row.getNextSet(rowOffset);
+    if (rowOffset >= width) return std::nullopt;
+
+    bool isWhite = whiteFirst;
+    size_t position = 0;
+    int patternStart = rowOffset;
+    for (int x = rowOffset; x < width; ++x) {
+        if (row.GetBit(x) != isWhite) {
+            ++counters[position];
+            continue;
+        }
+        if (position == n - 1) {
+            if (scorePattern(counters, pattern, ELEMENT_VARIANCE_LIMIT) < AVERAGE_VARIANCE_LIMIT)
+                return TGuardRange{patternStart, x};
+            // Slide by one bar-space pair.
+            patternStart += counters[0] + counters[1];
+            std::copy(counters.begin() + 2, counters.end(), counters.begin());
+            counters[n - 2] = 0;
+            counters[n - 1] = 0;
+            position = n - 2;
+        } else {
+            ++position;
+        }
+        counters[position] = 1;
+        isWhite = !isWhite;
+    }
+    return std::nullopt;
+}
+
+bool TUPCEANReader::decodeDigit(const TBitArray& row, std::span<int, 4> counters, int rowOffset,
+                                std::span<const TDigitPattern> patterns, int& digit) {
+    digit = -1;
+    if (!recordPattern(row, rowOffset, counters)) return false;
+    int bestVariance = AVERAGE_VARIANCE_LIMIT;
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        const int variance = scorePattern(counters, patterns[i], ELEMENT_VARIANCE_LIMIT);
+        if (variance < bestVariance) {
+            bestVariance = variance;
+            digit = static_cast<int>(i);
+        }
+    }
+    return digit >= 0;
+}
+
+bool TUPCEANReader::checkDigitValid(std::string_view text) {
+    const size_t length = text.size();
+    if (length == 0) return false;
+    int sum = 0;
+    // Weight 3 on every second digit counting left from the one before the check digit, 1 on the others.
+    for (size_t i = 0; i < length; ++i) {
+        const char c = text[length - 1 - i];
+        if (c < '0' || c > '9') return false;
+        sum += (i % 2 == 1 ? 3 : 1) * (c - '0');
+    }
+    return sum % 10 == 0;
+}
+
+std::optional<TGuardRange> TUPCEANReader::findEndGuard(const TBitArray& row, int endStart) {
+    return findGuardPattern(row, endStart, false, EDGE_GUARD);
+}
+
+bool TUPCEANReader::verifyCheckDigit(const std::string& text) { return checkDigitValid(text); }
+
+} // namespace barcode

@@ -1,0 +1,399 @@
+#include "barcode/QrCode/Internal/FinderPatternFinder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "barcode/Common/Detector/MathUtils.h"
+#include "barcode/Exceptions.h"
+
+namespace barcode::qrcode {
+
+namespace {
+
+constexpr int CENTER_QUORUM = 2;
+constexpr int MAX_MODULES = 97; // a version 20 symbol, the largest that the default row step still finds
+
+void shiftCountsByTwo(std::array<int, 5>& stateCount) {
+    stateCount[0] = stateCount[2];
+    stateCount[1] = stateCount[3];
+    stateCount[2] = stateCount[4];
+    stateCount[3] = 1;
+    stateCount[4] = 0;
+}
+
+// Module coordinates inside the image are small, but a float is never turned into an int unchecked.
+int floorToInt(float value) { return TMathUtils::saturatingFloor(value); }
+
+} // namespace
+
+bool TFinderPattern::isNear(float moduleSize, float i, float j) const {
+    if (std::abs(i - y()) <= moduleSize && std::abs(j - x()) <= moduleSize) {
+        const float moduleSizeDiff = std::abs(moduleSize - FestimatedModuleSize);
+        return moduleSizeDiff <= 1.0f || moduleSizeDiff <= FestimatedModuleSize;
+    }
+    return false;
+}
+
+TFinderPattern TFinderPattern::mergedWith(float i, float j, float newModuleSize) const {
+    const float n = static_cast<float>(Fcount);
+    const float n1 = static_cast<float>(Fcount) + 1.0f;
+    const float combinedX = (n * x() + j) / n1;
+    const float combinedY = (n * y() + i) / n1;
+    const float combinedModuleSize = (n * FestimatedModuleSize + newModuleSize) / n1;
+    return TFinderPattern(combinedX, combinedY, combinedModuleSize, Fcount + 1);
+}
+
+TFinderPatternFinder::TFinderPatternFinder(const TBitMatrix& image, TResultPointCallback resultPointCallback)
+    : FImage(image), FresultPointCallback(std::move(resultPointCallback)) {}
+
+bool TFinderPatternFinder::isFinderRatio(std::span<const int, 5> stateCount) {
+    int64_t totalModuleSize = 0;
+    for (const int count : stateCount) {
+        if (count == 0) return false;
+        totalModuleSize += count;
+    }
+    if (totalModuleSize < 7) return false;
+    // Fixed point with 8 fractional bits.
+    const int64_t moduleSize = (totalModuleSize << 8) / 7;
+    const int64_t maxVariance = moduleSize / 2;
+    auto off = [](int64_t expected, int count) { return std::llabs(expected - (static_cast<int64_t>(count) << 8)); };
+    return off(moduleSize, stateCount[0]) < maxVariance && off(moduleSize, stateCount[1]) < maxVariance &&
+           off(3 * moduleSize, stateCount[2]) < 3 * maxVariance && off(moduleSize, stateCount[3]) < maxVariance &&
+           off(moduleSize, stateCount[4]) < maxVariance;
+}
+
+float TFinderPatternFinder::middleFromRunEnd(const TStateCount& stateCount, int end) {
+    return static_cast<float>(end - stateCount[4] - stateCount[3]) - static_cast<float>(stateCount[2]) / 2.0f;
+}
+
+TFinderPatternFinder::TStateCount& TFinderPatternFinder::clearedCrossCheckStateCount() {
+    FCrossCheckStateCount.fill(0);
+    return FCrossCheckStateCount;
+}
+
+std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const THints* hints) {
+    const bool tryHarder = hasHint(hints, TDecodeHintType::TRY_HARDER);
+    const int maxI = FImage.height();
+    const int maxJ = FImage.width();
+
+    // Look at a few rows per smallest expected module, or every third row when trying harder.
+    int iSkip = (3 * maxI) / (4 * MAX_MODULES);
+    if (iSkip < 3 || tryHarder) iSkip = 3;
+
+    bool done = false;
+    TStateCount stateCount{};
+    for (int i = iSkip - 1; i < maxI && !done; i += iSkip) {
+        stateCount.fill(0);
+        int currentState = 0;
+        int j = 0;
+        while (j < maxJ) {
+            if (FImage.getBit(j, i)) {
+                if ((currentState & 1) == 1) ++currentState; // a dark pixel ends a light run
+                ++stateCount[static_cast<size_t>(currentState)];
+            } else if ((currentState & 1) == 1) {
+                ++stateCount[static_cast<size_t>(currentState)];
+            } else if (currentState != 4) {
+                ++currentState;
+                ++stateCount[static_cast<size_t>(currentState)];
+            } else {
+                // Five runs are complete: a finder pattern crossing?
+                if (isFinderRatio(stateCount)) {
+                    if (confirmCandidate(stateCount, i, j)) {
+                        // Once a pattern is found, look at every other row.
+                        iSkip = 2;
+                        if (FhasSkipped) {
+                            done = confirmedCentersAgree();
+                        } else {
+                            const int rowSkip = rowSkipEstimate();
+                            if (rowSkip > stateCount[2]) {
+                                // Jump over the rows between the first two patterns and end this row.
+                                i += rowSkip - stateCount[2] - iSkip;
+                                j = maxJ - 1;
+                            }
+                        }
+                        stateCount.fill(0);
+                        currentState = 0;
+                    } else {
+                        // Keep the last dark, light pair and look at this light pixel again.
+                        shiftCountsByTwo(stateCount);
+                        currentState = 3;
+                        continue;
+                    }
+                } else {
+                    shiftCountsByTwo(stateCount);
+                    currentState = 3;
+                }
+            }
+            ++j;
+        }
+        if (isFinderRatio(stateCount) && confirmCandidate(stateCount, i, maxJ)) {
+            iSkip = stateCount[0];
+            if (FhasSkipped) done = confirmedCentersAgree();
+        }
+    }
+
+    auto patternInfo = chooseBestThree();
+    if (!patternInfo) return std::nullopt;
+    TFinderPatternHelpers::orderBestPatterns(*patternInfo);
+    return TFinderPatternInfo(*patternInfo);
+}
+
+bool TFinderPatternFinder::confirmCandidate(const TStateCount& stateCount, int i, int j) {
+    const int stateCountTotal =
+        stateCount[0] + stateCount[1] + stateCount[2] + stateCount[3] + stateCount[4];
+    float centerJ = middleFromRunEnd(stateCount, j);
+    const int firstCenterJ = floorToInt(centerJ);
+    const auto centerI = verifyColumn(i, firstCenterJ, stateCount[2], stateCountTotal);
+    if (!centerI) return false;
+    const auto confirmedJ = verifyRow(firstCenterJ, floorToInt(*centerI), stateCount[2], stateCountTotal);
+    if (!confirmedJ) return false;
+    centerJ = *confirmedJ;
+    if (!verifyDiagonal(floorToInt(*centerI), floorToInt(centerJ), stateCount[2], stateCountTotal)) return false;
+
+    const float estimatedModuleSize = static_cast<float>(stateCountTotal) / 7.0f;
+    for (TFinderPattern& center : FPossibleCenters) {
+        // A pattern seen before: refine its position and size.
+        if (center.isNear(estimatedModuleSize, *centerI, centerJ)) {
+            center = center.mergedWith(*centerI, centerJ, estimatedModuleSize);
+            return true;
+        }
+    }
+    FPossibleCenters.emplace_back(centerJ, *centerI, estimatedModuleSize);
+    if (FresultPointCallback) FresultPointCallback(FPossibleCenters.back());
+    return true;
+}
+
+std::optional<float> TFinderPatternFinder::verifyColumn(int startI, int centerJ, int maxCount,
+                                                        int originalStateCountTotal) {
+    const int maxI = FImage.height();
+    TStateCount& stateCount = clearedCrossCheckStateCount();
+
+    // Upwards: the centre, the light ring, the outer dark ring (which may reach maxCount).
+    int y = startI;
+    while (y >= 0 && FImage.getBit(centerJ, y)) {
+        ++stateCount[2];
+        --y;
+    }
+    if (y < 0) return std::nullopt;
+    while (y >= 0 && !FImage.getBit(centerJ, y) && stateCount[1] <= maxCount) {
+        ++stateCount[1];
+        --y;
+    }
+    if (y < 0 || stateCount[1] > maxCount) return std::nullopt;
+    while (y >= 0 && FImage.getBit(centerJ, y) && stateCount[0] <= maxCount) {
+        ++stateCount[0];
+        --y;
+    }
+    if (stateCount[0] > maxCount) return std::nullopt;
+
+    // Downwards: the runs must stay under maxCount.
+    y = startI + 1;
+    while (y < maxI && FImage.getBit(centerJ, y)) {
+        ++stateCount[2];
+        ++y;
+    }
+    if (y >= maxI) return std::nullopt;
+    while (y < maxI && !FImage.getBit(centerJ, y) && stateCount[3] < maxCount) {
+        ++stateCount[3];
+        ++y;
+    }
+    if (y >= maxI || stateCount[3] >= maxCount) return std::nullopt;
+    while (y < maxI && FImage.getBit(centerJ, y) && stateCount[4] < maxCount) {
+        ++stateCount[4];
+        ++y;
+    }
+    if (stateCount[4] >= maxCount) return std::nullopt;
+
+    // The vertical extent must be close to the horizontal one.
+    const int stateCountTotal = stateCount[0] + stateCount[1] + stateCount[2] + stateCount[3] + stateCount[4];
+    if (5 * std::abs(stateCountTotal - originalStateCountTotal) >= 2 * originalStateCountTotal) return std::nullopt;
+    if (!isFinderRatio(stateCount)) return std::nullopt;
+    return middleFromRunEnd(stateCount, y);
+}
+
+std::optional<float> TFinderPatternFinder::verifyRow(int startJ, int centerI, int maxCount,
+                                                     int originalStateCountTotal) {
+    const int maxJ = FImage.width();
+    TStateCount& stateCount = clearedCrossCheckStateCount();
+
+    int x = startJ;
+    while (x >= 0 && FImage.getBit(x, centerI)) {
+        ++stateCount[2];
+        --x;
+    }
+    if (x < 0) return std::nullopt;
+    while (x >= 0 && !FImage.getBit(x, centerI) && stateCount[1] <= maxCount) {
+        ++stateCount[1];
+        --x;
+    }
+    if (x < 0 || stateCount[1] > maxCount) return std::nullopt;
+    while (x >= 0 && FImage.getBit(x, centerI) && stateCount[0] <= maxCount) {
+        ++stateCount[0];
+        --x;
+    }
+    if (stateCount[0] > maxCount) return std::nullopt;
+
+    x = startJ + 1;
+    while (x < maxJ && FImage.getBit(x, centerI)) {
+        ++stateCount[2];
+        ++x;
+    }
+    if (x >= maxJ) return std::nullopt;
+    while (x < maxJ && !FImage.getBit(x, centerI) && stateCount[3] < maxCount) {
+        ++stateCount[3];
+        ++x;
+    }
+    if (x >= maxJ || stateCount[3] >= maxCount) return std::nullopt;
+    while (x < maxJ && FImage.getBit(x, centerI) && stateCount[4] < maxCount) {
+        ++stateCount[4];
+        ++x;
+    }
+    if (stateCount[4] >= maxCount) return std::nullopt;
+
+    // The row was scanned already, so its extent must agree closely.
+    const int stateCountTotal = stateCount[0] + stateCount[1] + stateCount[2] + stateCount[3] + stateCount[4];
+    if (5 * std::abs(stateCountTotal - originalStateCountTotal) >= originalStateCountTotal) return std::nullopt;
+    if (!isFinderRatio(stateCount)) return std::nullopt;
+    return middleFromRunEnd(stateCount, x);
+}
+
+bool TFinderPatternFinder::verifyDiagonal(int startI, int centerJ, int maxCount, int originalStateCountTotal) {
+    const int maxI = FImage.height();
+    const int maxJ = FImage.width();
+    TStateCount& stateCount = clearedCrossCheckStateCount();
+
+    // Up and to the left.
+    int k = 0;
+    auto insideBefore = [&] { return k <= startI && k <= centerJ; };
+    while (insideBefore() && FImage.getBit(centerJ - k, startI - k)) {
+        ++stateCount[2];
+        ++k;
+    }
+    if (!insideBefore()) return false;
+    while (insideBefore() && !FImage.getBit(centerJ - k, startI - k) && stateCount[1] <= maxCount) {
+        ++stateCount[1];
+        ++k;
+    }
+    if (!insideBefore() || stateCount[1] > maxCount) return false;
+    while (insideBefore() && FImage.getBit(centerJ - k, startI - k) && stateCount[0] <= maxCount) {
+        ++stateCount[0];
+        ++k;
+    }
+    if (stateCount[0] > maxCount) return false;
+
+    // Down and to the right.
+    k = 1;
+    auto insideAfter = [&] { return startI + k < maxI && centerJ + k < maxJ; };
+    while (insideAfter() && FImage.getBit(centerJ + k, startI + k)) {
+        ++stateCount[2];
+        ++k;
+    }
+    if (!insideAfter()) return false;
+    while (insideAfter() && !FImage.getBit(centerJ + k, startI + k) && stateCount[3] < maxCount) {
+        ++stateCount[3];
+        ++k;
+    }
+    if (!insideAfter() || stateCount[3] >= maxCount) return false;
+    while (insideAfter() && FImage.getBit(centerJ + k, startI + k) && stateCount[4] < maxCount) {
+        ++stateCount[4];
+        ++k;
+    }
+    if (stateCount[4] >= maxCount) return false;
+
+    const int stateCountTotal = stateCount[0] + stateCount[1] + stateCount[2] + stateCount[3] + stateCount[4];
+    return std::abs(stateCountTotal - originalStateCountTotal) < 2 * originalStateCountTotal &&
+           isFinderRatio(stateCount);
+}
+
+int TFinderPatternFinder::rowSkipEstimate() {
+    if (FPossibleCenters.size() <= 1) return 0;
+    const TFinderPattern* firstConfirmedCenter = nullptr;
+    for (const TFinderPattern& center : FPossibleCenters) {
+        if (center.count() < CENTER_QUORUM) continue;
+        if (firstConfirmedCenter == nullptr) {
+            firstConfirmedCenter = &center;
+            continue;
+        }
+        // Two patterns are confirmed: the third one lies at least about this far below the first two
+        // (they are top-left and top-right, or the row reached the bottom-left already).
+        FhasSkipped = true;
+        const float skip = std::abs(firstConfirmedCenter->x() - center.x()) -
+                           std::abs(firstConfirmedCenter->y() - center.y());
+        return floorToInt(skip) / 2;
+    }
+    return 0;
+}
+
+bool TFinderPatternFinder::confirmedCentersAgree() const {
+    int confirmedCount = 0;
+    float totalModuleSize = 0.0f;
+    for (const TFinderPattern& pattern : FPossibleCenters) {
+        if (pattern.count() >= CENTER_QUORUM) {
+            ++confirmedCount;
+            totalModuleSize += pattern.estimatedModuleSize();
+        }
+    }
+    if (confirmedCount < 3) return false;
+    // Stop when the module sizes agree within 5 % overall.
+    const float average = totalModuleSize / static_cast<float>(FPossibleCenters.size());
+    float totalDeviation = 0.0f;
+    for (const TFinderPattern& pattern : FPossibleCenters)
+        totalDeviation += std::abs(pattern.estimatedModuleSize() - average);
+    return totalDeviation <= 0.05f * totalModuleSize;
+}
+
+std::optional<std::array<TFinderPattern, 3>> TFinderPatternFinder::chooseBestThree() {
+    const size_t startSize = FPossibleCenters.size();
+    if (startSize < 3) return std::nullopt;
+
+    if (startSize > 3) {
+        // Drop the patterns whose module size is far from the others'.
+        float totalModuleSize = 0.0f;
+        float square = 0.0f;
+        for (const TFinderPattern& center : FPossibleCenters) {
+            const float size = center.estimatedModuleSize();
+            totalModuleSize += size;
+            square += size * size;
+        }
+        const float count = static_cast<float>(startSize);
+        const float average = totalModuleSize / count;
+        const float variance = square / count - average * average;
+        // Rounding can make the variance of equal sizes slightly negative; its square root is invalid.
+        if (variance < 0.0f) throw EArithmeticError("Invalid floating point operation");
+        const float stdDev = std::sqrt(variance);
+
+        std::sort(FPossibleCenters.begin(), FPossibleCenters.end(),
+                  [average](const TFinderPattern& left, const TFinderPattern& right) {
+                      // Furthest from the average first.
+                      return std::abs(left.estimatedModuleSize() - average) >
+                             std::abs(right.estimatedModuleSize() - average);
+                  });
+
+        const float limit = std::max(0.2f * average, stdDev);
+        for (size_t i = 0; i < FPossibleCenters.size() && FPossibleCenters.size() > 3;) {
+            if (std::abs(FPossibleCenters[i].estimatedModuleSize() - average) > limit)
+                FPossibleCenters.erase(FPossibleCenters.begin() + static_cast<std::ptrdiff_t>(i));
+            else
+                ++i;
+        }
+    }
+
+    if (FPossibleCenters.size() > 3) {
+        // Prefer the most often seen patterns, then those closest to the average size.
+        float totalModuleSize = 0.0f;
+        for (const TFinderPattern& center : FPossibleCenters) totalModuleSize += center.estimatedModuleSize();
+        const float average = totalModuleSize / static_cast<float>(FPossibleCenters.size());
+        std::sort(FPossibleCenters.begin(), FPossibleCenters.end(),
+                  [average](const TFinderPattern& left, const TFinderPattern& right) {
+                      if (left.count() != right.count()) return left.count() > right.count();
+                      return std::abs(left.estimatedModuleSize() - average) <
+                             std::abs(right.estimatedModuleSize() - average);
+                  });
+    }
+
+    return std::array<TFinderPattern, 3>{FPossibleCenters[0], FPossibleCenters[1], FPossibleCenters[2]};
+}
+
+} // namespace barcode::qrcode

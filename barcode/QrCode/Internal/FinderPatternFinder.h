@@ -1,0 +1,94 @@
+#pragma once
+// Finds the three finder patterns of a QR symbol in a binarized image: crossings whose runs are
+// dark, light, dark, light, dark in the proportions 1:1:3:1:1, confirmed in three more directions.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "barcode/Common/BitMatrix.h"
+#include "barcode/DecodeHintType.h"
+#include "barcode/ResultPoint.h"
+
+namespace barcode::qrcode {
+
+class TFinderPattern : public TResultPoint {
+public:
+    TFinderPattern() = default;
+    TFinderPattern(float posX, float posY, float estimatedModuleSize, int count = 1)
+        : TResultPoint(posX, posY), Fcount(count), FestimatedModuleSize(estimatedModuleSize) {}
+
+    int count() const { return Fcount; }
+    void setCount(int count) { Fcount = count; }
+    float estimatedModuleSize() const { return FestimatedModuleSize; }
+
+    // Whether a sighting at row i, column j with the given module size is this pattern again.
+    bool isNear(float moduleSize, float i, float j) const;
+    // The count-weighted mean of this pattern and a new sighting; this pattern is unchanged.
+    TFinderPattern mergedWith(float i, float j, float newModuleSize) const;
+
+private:
+    int Fcount = 1;
+    float FestimatedModuleSize = 0;
+};
+
+struct TFinderPatternHelpers {
+    // Orders three patterns as bottom-left, top-left (the corner opposite the longest side), top-right.
+    static void orderBestPatterns(std::span<TFinderPattern, 3> patterns) {
+        TResultPointHelpers::orderBestPatterns(std::span<TFinderPattern>(patterns));
+    }
+};
+
+class TFinderPatternInfo {
+public:
+    // Element 0 is bottom-left, 1 top-left and 2 top-right.
+    explicit TFinderPatternInfo(const std::array<TFinderPattern, 3>& patternCenters)
+        : FbottomLeft(patternCenters[0]), FtopLeft(patternCenters[1]), FtopRight(patternCenters[2]) {}
+
+    const TFinderPattern& bottomLeft() const { return FbottomLeft; }
+    const TFinderPattern& topLeft() const { return FtopLeft; }
+    const TFinderPattern& topRight() const { return FtopRight; }
+
+private:
+    TFinderPattern FbottomLeft;
+    TFinderPattern FtopLeft;
+    TFinderPattern FtopRight;
+};
+
+class TFinderPatternFinder {
+public:
+    // `resultPointCallback` (may be empty) is called with each newly recorded candidate.
+    explicit TFinderPatternFinder(const TBitMatrix& image, TResultPointCallback resultPointCallback = {});
+
+    // The three best patterns, ordered; nothing when fewer than three candidates were seen.
+    // TRY_HARDER scans every third row whatever the image height.
+    std::optional<TFinderPatternInfo> find(const THints* hints);
+
+    // Candidates recorded so far, in order of first sighting.
+    const std::vector<TFinderPattern>& PossibleCenters() const { return FPossibleCenters; }
+
+    // Whether five run lengths (dark, light, dark, light, dark) are in the proportions 1:1:3:1:1.
+    static bool isFinderRatio(std::span<const int, 5> stateCount);
+
+private:
+    using TStateCount = std::array<int, 5>;
+
+    static float middleFromRunEnd(const TStateCount& stateCount, int end);
+    bool confirmCandidate(const TStateCount& stateCount, int i, int j);
+    std::optional<float> verifyColumn(int startI, int centerJ, int maxCount, int originalStateCountTotal);
+    std::optional<float> verifyRow(int startJ, int centerI, int maxCount, int originalStateCountTotal);
+    bool verifyDiagonal(int startI, int centerJ, int maxCount, int originalStateCountTotal);
+    int rowSkipEstimate();
+    bool confirmedCentersAgree() const;
+    std::optional<std::array<TFinderPattern, 3>> chooseBestThree();
+    TStateCount& clearedCrossCheckStateCount();
+
+    const TBitMatrix& FImage;
+    std::vector<TFinderPattern> FPossibleCenters;
+    bool FhasSkipped = false;
+    TStateCount FCrossCheckStateCount{};
+    TResultPointCallback FresultPointCallback;
+};
+
+} // namespace barcode::qrcode

@@ -1,0 +1,115 @@
+// QR Code reading of 1- and 4-megapixel pictures holding one symbol on a noisy, cluttered canvas,
+// timed as a whole and split into binarization, detection and decoding.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "barcode/BinaryBitmap.h"
+#include "barcode/HybridBinarizer.h"
+#include "barcode/QrCode/Internal/Decoder.h"
+#include "barcode/QrCode/Internal/Detector.h"
+#include "barcode/QrCode/QRCodeReader.h"
+#include "barcode/RGBLuminanceSource.h"
+#include "cli/PictureLoader.h"
+
+namespace {
+
+using namespace barcode;
+
+// The version 7 symbol of the test data, enlarged `scale` times onto a width x height canvas of
+// light texture, noise and dark clutter blocks.
+std::shared_ptr<TRGBLuminanceSource> makePicture(int width, int height, int scale) {
+    const auto symbol = loadPicture(std::string(BENCH_DATA_DIR) + "/qr/dec_qr_v7_L_versioninfo.png");
+    if (!symbol) throw std::runtime_error("missing symbol picture");
+    std::mt19937 random(11);
+    std::vector<uint8_t> grey(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool clutter = ((x / 53) * 7 + (y / 41) * 3) % 11 == 0;
+            grey[static_cast<size_t>(y) * width + x] =
+                static_cast<uint8_t>((clutter ? 60 : 200) + static_cast<int>(random() % 20));
+        }
+    const int left = width / 3, top = height / 4;
+    for (int y = 0; y < symbol->height * scale && top + y < height; ++y)
+        for (int x = 0; x < symbol->width * scale && left + x < width; ++x) {
+            const bool dark = symbol->ScanLine(y / scale)[(x / scale) * 3] < 128;
+            grey[static_cast<size_t>(top + y) * width + left + x] =
+                static_cast<uint8_t>((dark ? 30 : 210) + static_cast<int>(random() % 20));
+        }
+    return TRGBLuminanceSource::FromLuminances(std::move(grey), width, height);
+}
+
+struct TSize { int width, height, scale; };
+TSize sizeOf(const benchmark::State& state) {
+    return state.range(0) == 1 ? TSize{1152, 864, 2} : TSize{2304, 1728, 4};
+}
+
+void setLabel(benchmark::State& state, const TSize& size) {
+    state.counters["megapixels"] = static_cast<double>(size.width) * size.height / 1e6;
+}
+
+void qrReadWhole(benchmark::State& state) {
+    const TSize size = sizeOf(state);
+    const auto source = makePicture(size.width, size.height, size.scale);
+    TQRCodeReader reader;
+    for (auto _ : state) {
+        TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
+        auto result = reader.decode(image);
+        if (!result) state.SkipWithError("symbol not read");
+        benchmark::DoNotOptimize(result);
+    }
+    setLabel(state, size);
+}
+
+void qrBinarize(benchmark::State& state) {
+    const TSize size = sizeOf(state);
+    const auto source = makePicture(size.width, size.height, size.scale);
+    for (auto _ : state) {
+        TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
+        benchmark::DoNotOptimize(image.BlackMatrix());
+    }
+    setLabel(state, size);
+}
+
+void qrDetect(benchmark::State& state) {
+    const TSize size = sizeOf(state);
+    TBinaryBitmap image(std::make_unique<THybridBinarizer>(makePicture(size.width, size.height, size.scale)));
+    const TBitMatrix* matrix = image.BlackMatrix();
+    for (auto _ : state) {
+        auto detected = qrcode::TDetector(*matrix).detect(nullptr);
+        if (!detected) state.SkipWithError("symbol not found");
+        benchmark::DoNotOptimize(detected);
+    }
+    setLabel(state, size);
+}
+
+void qrDecodeGrid(benchmark::State& state) {
+    const TSize size = sizeOf(state);
+    TBinaryBitmap image(std::make_unique<THybridBinarizer>(makePicture(size.width, size.height, size.scale)));
+    auto detected = qrcode::TDetector(*image.BlackMatrix()).detect(nullptr);
+    if (!detected) {
+        state.SkipWithError("symbol not found");
+        return;
+    }
+    qrcode::TQRDecoder decoder;
+    for (auto _ : state) {
+        TBitMatrix grid = detected->bits; // decoding unmasks the grid in place
+        auto result = decoder.decode(grid, nullptr);
+        if (!result) state.SkipWithError("grid not decoded");
+        benchmark::DoNotOptimize(result);
+    }
+    setLabel(state, size);
+}
+
+} // namespace
+
+BENCHMARK(qrReadWhole)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(qrBinarize)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(qrDetect)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(qrDecodeGrid)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "OneDRowBuilder.h"
+#include "barcode/OneD/Code128Reader.h"
+#include "barcode/OneD/OneDReader.h"
+
+namespace barcode {
+namespace {
+
+using test::bitmapFromLuminances;
+using test::loadFixture;
+
+TEST(OneDReaderScorePattern, FixedPointScores) {
+    struct Case {
+        std::vector<int> counters, pattern;
+        int limit, score;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{1, 1, 1}, {1, 1, 1}, 179, 0},
+             {{3, 1, 2}, {1, 1, 1}, 179, 85},
+             {{2, 1, 1}, {1, 2, 1}, 256, 128},
+             {{2, 1, 1}, {1, 2, 1}, 179, INT_MAX},
+             {{1, 1}, {2, 1}, 256, INT_MAX},           // narrower than one pixel per module
+             {{2, 2, 4}, {1, 1, 2, 7}, 179, 0},       // only as many pattern elements as counters
+             {{0, 0}, {0, 0}, 179, INT_MAX},          // empty pattern never matches
+             {{1000000, 1}, {1, 1}, 179, INT_MAX},    // wide runs stay in range
+         }) {
+        EXPECT_EQ(TOneDReader::scorePattern(c.counters, c.pattern, c.limit), c.score)
+            << c.counters[0] << "," << c.counters[1];
+    }
+}
+
+TEST(OneDReaderRecordPattern, RunLengthsAndRowEnd) {
+    test::TModuleRow modules;
+    modules.light(2).dark(3).light(1).dark(2); // ..XXX.XX
+    const TBitArray row = modules.toBits();
+    std::array<int, 3> counters{};
+
+    EXPECT_TRUE(TOneDReader::recordPattern(row, 2, counters)); // last run reaches the row's end
+    EXPECT_EQ(counters, (std::array<int, 3>{3, 1, 2}));
+    EXPECT_TRUE(TOneDReader::recordPattern(row, 0, counters)); // first run is light
+    EXPECT_EQ(counters, (std::array<int, 3>{2, 3, 1}));
+
+    std::array<int, 4> four{};
+    EXPECT_FALSE(TOneDReader::recordPattern(row, 2, four)); // row ends two runs early
+    EXPECT_FALSE(TOneDReader::recordPattern(row, row.Size(), counters));
+    EXPECT_EQ(counters, (std::array<int, 3>{0, 0, 0}));
+}
+
+// Records the rows it is asked to decode and never finds anything.
+class TRowRecorder : public TOneDReader {
+public:
+    std::unique_ptr<TReadResult> decodeRow(int rowNumber, const TBitArray&, const THints*) override {
+        rows.push_back(rowNumber);
+        return nullptr;
+    }
+    std::vector<int> rows;
+};
+
+TEST(OneDReaderScan, RowsMiddleOutFiveApartBothDirections) {
+    struct Case {
+        int height;
+        std::vector<int> rows; // each row twice: forwards, then reversed
+    };
+    for (const Case& c : std::vector<Case>{{1, {0, 0}}, {11, {5, 5, 0, 0, 10, 10}}, {12, {6, 6, 1, 1, 11, 11}}}) {
+        constexpr int width = 20;
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < width * c.height; ++i) pixels.push_back((i / 2) % 2 == 0 ? 0 : 255);
+        auto image = bitmapFromLuminances(std::move(pixels), width, c.height);
+        TRowRecorder reader;
+        THints hints;
+        hints.put(TDecodeHintType::TRY_HARDER);
+        hints.put(TDecodeHintType::TRY_HARDER_WITHOUT_ROTATION);
+        EXPECT_EQ(reader.decode(*image, &hints), nullptr);
+        EXPECT_EQ(reader.rows, c.rows) << "height " << c.height;
+    }
+}
+
+std::unique_ptr<TReadResult> decodeFixture(TOneDReader& reader, const std::string& name, const THints* hints = nullptr) {
+    auto image = loadFixture(name);
+    if (!image) {
+        ADD_FAILURE() << "cannot load " << name;
+        return nullptr;
+    }
+    return reader.decode(*image, hints);
+}
+
+TEST(OneDReaderScan, ReversedRowPointsAreMirroredWithoutCallback) {
+    const auto forwardImage = loadFixture("c128_setB.png");
+    ASSERT_NE(forwardImage, nullptr);
+    const int width = forwardImage->Width();
+
+    std::vector<TResultPoint> reported;
+    THints hints;
+    hints.put(TDecodeHintType::NEED_RESULT_POINT_CALLBACK,
+              TResultPointEventObject([&reported](const TResultPoint& p) { reported.push_back(p); }));
+
+    TCode128Reader reader;
+    const auto forward = decodeFixture(reader, "c128_setB.png", &hints);
+    ASSERT_NE(forward, nullptr);
+    EXPECT_EQ(reported.size(), 2u);
+
+    // The same picture turned by 180 degrees is only readable right-to-left.
+    reported.clear();
+    const auto upsideDown = decodeFixture(reader, "c128_setB_upside_down.png", &hints);
+    ASSERT_NE(upsideDown, nullptr);
+    EXPECT_EQ(upsideDown->text(), forward->text());
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(upsideDown->ResultMetaData(), nullptr);
+    ASSERT_EQ(upsideDown->resultPoints().size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_FLOAT_EQ(upsideDown->resultPoints()[i].x(), static_cast<float>(width) - forward->resultPoints()[i].x() - 1);
+}
+
+TEST(OneDReaderScan, RotationRetryOnlyWhenTryingHarder) {
+    TCode128Reader reader;
+    const auto horizontal = decodeFixture(reader, "c128_setB.png");
+    ASSERT_NE(horizontal, nullptr);
+
+    EXPECT_EQ(decodeFixture(reader, "c128_setB_vertical.png"), nullptr);
+
+    THints withoutRotation;
+    withoutRotation.put(TDecodeHintType::TRY_HARDER);
+    withoutRotation.put(TDecodeHintType::TRY_HARDER_WITHOUT_ROTATION);
+    EXPECT_EQ(decodeFixture(reader, "c128_setB_vertical.png", &withoutRotation), nullptr);
+
+    THints tryHarder;
+    tryHarder.put(TDecodeHintType::TRY_HARDER);
+    // Found without turning: no orientation.
+    const auto unturned = decodeFixture(reader, "c128_setB.png", &tryHarder);
+    ASSERT_NE(unturned, nullptr);
+    EXPECT_EQ(unturned->ResultMetaData(), nullptr);
+
+    const auto turned = decodeFixture(reader, "c128_setB_vertical.png", &tryHarder);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(turned->text(), horizontal->text());
+    ASSERT_NE(turned->ResultMetaData(), nullptr);
+    const int32_t* orientation = turned->ResultMetaData()->getInteger(TResultMetadataType::ORIENTATION);
+    ASSERT_NE(orientation, nullptr);
+    EXPECT_EQ(*orientation, 270);
+    // The vertical picture is the horizontal one turned clockwise: (x, y) -> (h - 1 - y, x).
+    const float height = 70;
+    ASSERT_EQ(turned->resultPoints().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_FLOAT_EQ(turned->resultPoints()[i].x(), height - 1 - horizontal->resultPoints()[i].y());
+        EXPECT_FLOAT_EQ(turned->resultPoints()[i].y(), horizontal->resultPoints()[i].x());
+    }
+}
+
+} // namespace
+} // namespace barcode

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "DetectorFixtures.h"
+#include "barcode/QrCode/Internal/FinderPatternFinder.h"
+
+using namespace barcode;
+using namespace barcode::qrcode;
+
+namespace {
+
+void expectNear(const TResultPoint& point, double x, double y, double tolerance, const char* what) {
+    EXPECT_NEAR(point.x(), x, tolerance) << what;
+    EXPECT_NEAR(point.y(), y, tolerance) << what;
+}
+
+} // namespace
+
+TEST(QrFinderPattern, RatioTest) {
+    struct Case { std::array<int, 5> runs; bool pass; };
+    for (const Case& c : std::vector<Case>{{{1, 1, 3, 1, 1}, true},
+                                           {{2, 1, 3, 1, 1}, false},
+                                           {{4, 4, 12, 4, 4}, true},
+                                           {{6, 4, 12, 4, 4}, true},
+                                           {{7, 4, 12, 4, 4}, false},
+                                           {{1, 1, 4, 1, 1}, true},
+                                           {{0, 2, 3, 1, 1}, false},
+                                           {{1, 1, 2, 1, 1}, false}}) // six pixels only
+        EXPECT_EQ(TFinderPatternFinder::isFinderRatio(c.runs), c.pass)
+            << c.runs[0] << c.runs[1] << c.runs[2] << c.runs[3] << c.runs[4];
+}
+
+TEST(QrFinderPattern, NearAndMerge) {
+    const TFinderPattern pattern(10.0f, 20.0f, 3.0f);
+    EXPECT_TRUE(pattern.isNear(3.5f, 22.0f, 12.5f));   // i is the row, j the column
+    EXPECT_FALSE(pattern.isNear(3.5f, 24.0f, 10.0f));  // a row further than one module
+    EXPECT_TRUE(pattern.isNear(6.0f, 20.0f, 10.0f));   // sizes differ by no more than the estimate
+    EXPECT_FALSE(pattern.isNear(6.5f, 20.0f, 10.0f));
+    const TFinderPattern merged = pattern.mergedWith(23.0f, 13.0f, 4.0f).mergedWith(20.0f, 10.0f, 3.5f);
+    EXPECT_EQ(merged.count(), 3);
+    EXPECT_FLOAT_EQ(merged.x(), 11.0f);
+    EXPECT_FLOAT_EQ(merged.y(), 21.0f);
+    EXPECT_FLOAT_EQ(merged.estimatedModuleSize(), 3.5f);
+    EXPECT_EQ(pattern.count(), 1);
+}
+
+TEST(QrFinderPattern, OrderBestPatterns) {
+    std::array<TFinderPattern, 3> patterns{TFinderPattern(10, 0, 1), TFinderPattern(0, 10, 1), TFinderPattern(0, 0, 1)};
+    TFinderPatternHelpers::orderBestPatterns(patterns);
+    expectNear(patterns[0], 0, 10, 0, "bottom-left");
+    expectNear(patterns[1], 0, 0, 0, "top-left");
+    expectNear(patterns[2], 10, 0, 0, "top-right");
+}
+
+TEST(QrFinderPattern, FindsAndOrdersThePatternsOfDrawnSymbols) {
+    const TBitMatrix grid = dettest::loadModuleGrid("det_v1_M.txt");
+    struct Case { double scale, degrees; };
+    for (const Case& c : std::vector<Case>{{4, 0}, {3, 90}, {5, 180}, {6, 33}, {5, -120}}) {
+        dettest::TPlacement place{};
+        const TBitMatrix image = dettest::drawSymbol(grid, c.scale, c.degrees, 4, &place);
+        std::vector<TResultPoint> recorded;
+        TFinderPatternFinder finder(image, [&](const TResultPoint& p) { recorded.push_back(p); });
+        const auto info = finder.find(nullptr);
+        ASSERT_TRUE(info.has_value()) << c.degrees;
+        double x, y;
+        const double tolerance = c.scale / 2;
+        place.toImage(3.5, 17.5, x, y);
+        expectNear(info->bottomLeft(), x, y, tolerance, "bottom-left");
+        place.toImage(3.5, 3.5, x, y);
+        expectNear(info->topLeft(), x, y, tolerance, "top-left");
+        place.toImage(17.5, 3.5, x, y);
+        expectNear(info->topRight(), x, y, tolerance, "top-right");
+        for (const TFinderPattern* p : {&info->bottomLeft(), &info->topLeft(), &info->topRight()})
+            EXPECT_NEAR(p->estimatedModuleSize(), c.scale, c.scale * 0.2) << c.degrees;
+        // Every candidate was reported once, when first recorded.
+        EXPECT_EQ(recorded.size(), finder.PossibleCenters().size());
+    }
+}
+
+TEST(QrFinderPattern, TwoPatternsAreNotEnough) {
+    TBitMatrix grid = dettest::loadModuleGrid("det_v1_M.txt");
+    // Wipe the bottom-left finder pattern.
+    for (int y = 14; y < 21; ++y)
+        for (int x = 0; x < 7; ++x) grid.setBit(x, y, false);
+    const TBitMatrix image = dettest::drawSymbol(grid, 4, 0, 4);
+    TFinderPatternFinder finder(image);
+    THints hints;
+    hints.put(TDecodeHintType::TRY_HARDER);
+    EXPECT_FALSE(finder.find(&hints).has_value());
+    EXPECT_FALSE(TFinderPatternFinder(TBitMatrix(50)).find(nullptr).has_value());
+}

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+#include "barcode/Datamatrix/DataMatrixReader.h"
+#include "barcode/Exceptions.h"
+#include "barcode/OneD/Code128Reader.h"
+#include "barcode/OneD/Code39Reader.h"
+#include "barcode/OneD/Code93Reader.h"
+#include "barcode/OneD/EAN13Reader.h"
+#include "barcode/OneD/EAN8Reader.h"
+#include "barcode/OneD/ITFReader.h"
+#include "barcode/OneD/UPCAReader.h"
+#include "barcode/OneD/UPCEReader.h"
+#include "barcode/QrCode/QRCodeReader.h"
+#include "barcode/ScanManager.h"
+#include "cli/PictureLoader.h"
+
+using namespace barcode;
+
+namespace {
+
+std::vector<std::string> readerKinds(const TMultiFormatReader& reader) {
+    std::vector<std::string> kinds;
+    for (const auto& r : reader.Readers()) {
+        const IReader& ref = *r;
+        const std::type_info& type = typeid(ref);
+        if (type == typeid(TCode128Reader)) kinds.push_back("CODE_128");
+        else if (type == typeid(TCode93Reader)) kinds.push_back("CODE_93");
+        else if (type == typeid(TCode39Reader)) kinds.push_back("CODE_39");
+        else if (type == typeid(TITFReader)) kinds.push_back("ITF");
+        else if (type == typeid(TEAN13Reader)) kinds.push_back("EAN_13");
+        else if (type == typeid(TEAN8Reader)) kinds.push_back("EAN_8");
+        else if (type == typeid(TUPCAReader)) kinds.push_back("UPC_A");
+        else if (type == typeid(TUPCEReader)) kinds.push_back("UPC_E");
+        else if (type == typeid(TQRCodeReader)) kinds.push_back("QR_CODE");
+        else if (type == typeid(TDataMatrixReader)) kinds.push_back("DATA_MATRIX");
+        else kinds.push_back("?");
+    }
+    return kinds;
+}
+
+const std::vector<std::string> kDefaultOrder = {"CODE_128", "UPC_A", "UPC_E",  "EAN_13",  "EAN_8",
+                                                "CODE_93",  "ITF",   "CODE_39", "QR_CODE", "DATA_MATRIX"};
+
+TBitmap fixture(const std::string& name) {
+    auto bitmap = loadPicture(std::string(TEST_DATA_DIR) + "/scan/" + name);
+    if (!bitmap) throw std::runtime_error("missing fixture " + name);
+    return *bitmap;
+}
+
+} // namespace
+
+TEST(MultiFormatReader, ReaderListsFollowTheHints) {
+    struct Case { std::vector<TBarcodeFormat> formats; std::vector<std::string> expected; };
+    const std::vector<Case> cases = {
+        {{TBarcodeFormat::QR_CODE}, {"QR_CODE"}},
+        {{TBarcodeFormat::UPC_E, TBarcodeFormat::CODE_128}, {"CODE_128", "UPC_E"}},
+        {{TBarcodeFormat::CODE_39, TBarcodeFormat::UPC_A, TBarcodeFormat::DATA_MATRIX, TBarcodeFormat::CODE_39},
+         {"DATA_MATRIX", "UPC_A", "CODE_39"}},
+        // Values outside the reader table leave the default list.
+        {{static_cast<TBarcodeFormat>(1), TBarcodeFormat::UPCEAN_EXTENSION}, kDefaultOrder},
+        {{}, kDefaultOrder},
+    };
+    for (const Case& c : cases) {
+        THints hints;
+        hints.put(TDecodeHintType::POSSIBLE_FORMATS, c.formats);
+        TMultiFormatReader reader;
+        reader.setHints(&hints);
+        EXPECT_EQ(readerKinds(reader), c.expected);
+    }
+    TMultiFormatReader plain;
+    plain.setHints(nullptr);
+    EXPECT_EQ(readerKinds(plain), kDefaultOrder);
+
+    THints wrong;
+    wrong.put(TDecodeHintType::POSSIBLE_FORMATS, std::vector<int>{2048});
+    EXPECT_THROW(plain.setHints(&wrong), EInvalidCast);
+}
+
+TEST(MultiFormatReader, Code39FlagsComeFromTheHints) {
+    const TBitmap check = fixture("c39_check.png"), fullAscii = fixture("c39_fullascii.png");
+    EXPECT_EQ(TScanManager().Scan(check)->text(), "ABC-123W");
+    EXPECT_EQ(TScanManager().Scan(fullAscii)->text(), "C+O+D+E39+E+X+T");
+
+    auto checkHints = std::make_unique<THints>();
+    checkHints->put(TDecodeHintType::ASSUME_CODE_39_CHECK_DIGIT, false); // presence is what counts
+    EXPECT_EQ(TScanManager(TBarcodeFormat::NONE, std::move(checkHints)).Scan(check)->text(), "ABC-123");
+
+    auto extendedHints = std::make_unique<THints>();
+    extendedHints->put(TDecodeHintType::USE_CODE_39_EXTENDED_MODE);
+    EXPECT_EQ(TScanManager(TBarcodeFormat::NONE, std::move(extendedHints)).Scan(fullAscii)->text(), "Code39ext");
+}
+
+TEST(ScanManager, EndToEnd) {
+    const TBitmap qr = fixture("qr_numeric_v1_L.png");
+    TScanManager manager;
+    auto first = manager.Scan(qr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), "31415926535897932384");
+    EXPECT_EQ(first->format(), TBarcodeFormat::QR_CODE);
+    // The QR reader moved to the front: the next scan tries it first.
+    EXPECT_EQ(readerKinds(manager.Reader())[0], "QR_CODE");
+    EXPECT_EQ(manager.Scan(qr)->text(), "31415926535897932384");
+
+    const TBitmap inverted = fixture("qr_alnum_v2_M_inverted.png");
+    EXPECT_EQ(TScanManager().Scan(inverted), nullptr);
+    auto hints = std::make_unique<THints>();
+    hints->put(TDecodeHintType::ENABLE_INVERSION);
+    auto result = TScanManager(TBarcodeFormat::NONE, std::move(hints)).Scan(inverted);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text(), "HELLO WORLD 2024 $%*+-./:");
+}

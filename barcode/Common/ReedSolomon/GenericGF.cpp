@@ -83,8 +83,10 @@ int TGenericGF::inverse(int a) const {
 int TGenericGF::multiply(int a, int b) const {
     if (a == 0 || b == 0) return 0;
     if (a < 0 || a >= Fsize || b < 0 || b >= Fsize) throw EArgumentError("wrong argument");
-    return FexpTable[static_cast<size_t>((FlogTable[static_cast<size_t>(a)] + FlogTable[static_cast<size_t>(b)]) %
-                                         (Fsize - 1))];
+    // Both logarithms are below size - 1, so one subtraction reduces their sum modulo size - 1.
+    int logSum = FlogTable[static_cast<size_t>(a)] + FlogTable[static_cast<size_t>(b)];
+    if (logSum >= Fsize - 1) logSum -= Fsize - 1;
+    return FexpTable[static_cast<size_t>(logSum)];
 }
 
 TGenericGFPoly TGenericGF::buildMonomial(int degree, int coefficient) const {

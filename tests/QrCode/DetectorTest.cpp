@@ -25,17 +25,17 @@ int countDifferences(const TBitMatrix& a, const TBitMatrix& b) {
 } // namespace
 
 TEST(QrDetector, SamplesDrawnSymbolsInAnyOrientation) {
-    // The module size is measured across each finder pattern along the line to the next one, in both
-    // directions; when the far end lies outside the picture the second walk runs along a row or column
-    // instead, which is exact only for an upright symbol. Turned symbols get a wide quiet zone.
+    // Narrow quiet zones: the module-size walks across the outer finder patterns leave the picture
+    // and must be shortened along their own direction.
     struct Case { const char* grid; double scale, degrees; int quiet; size_t points; };
     for (const Case& c : std::vector<Case>{{"det_v1_M.txt", 4, 0, 4, 3},
                                            {"det_v1_M.txt", 3, 90, 4, 3},
-                                           {"det_v1_M.txt", 5, 200, 17, 3},
-                                           {"det_v1_M.txt", 4, 45, 17, 3},
+                                           {"det_v1_M.txt", 5, 200, 4, 3},
+                                           {"det_v1_M.txt", 4, 45, 2, 3},
                                            {"det_v7_L.txt", 4, 0, 4, 4},
-                                           {"det_v7_L.txt", 3, 25, 40, 4},
-                                           {"det_v7_L.txt", 4, -100, 40, 4}}) {
+                                           {"det_v7_L.txt", 3, 25, 4, 4},
+                                           {"det_v7_L.txt", 4, -100, 4, 4},
+                                           {"det_v7_L.txt", 5, 135, 3, 4}}) {
         const TBitMatrix grid = dettest::loadModuleGrid(c.grid);
         dettest::TPlacement place{};
         const TBitMatrix image = dettest::drawSymbol(grid, c.scale, c.degrees, c.quiet, &place);
@@ -85,6 +85,24 @@ TEST(QrDetector, BinarizedPicture) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(countDifferences(result->bits, dettest::loadModuleGrid("det_v3.txt")), 0);
     EXPECT_EQ(result->points.size(), 4u);
+}
+
+TEST(QrAlignmentPattern, FoundInsideItsWindow) {
+    // Dark ring, light ring, dark centre, 4 pixels per module, centred at (60.5, 40.5) in pixels.
+    TBitMatrix image(120, 80);
+    image.setRegion(50, 30, 20, 20);
+    for (int y = 34; y < 46; ++y)
+        for (int x = 54; x < 66; ++x) image.setBit(x, y, false);
+    image.setRegion(58, 38, 4, 4);
+    const auto pattern = TAlignmentPatternFinder(image, 40, 20, 40, 40, 4.0f).find();
+    ASSERT_TRUE(pattern.has_value());
+    EXPECT_NEAR(pattern->x(), 60, 1.0);
+    EXPECT_NEAR(pattern->y(), 40, 1.0);
+    EXPECT_NEAR(pattern->estimatedModuleSize(), 4, 0.5);
+    // The wrong module size finds nothing.
+    EXPECT_FALSE(TAlignmentPatternFinder(image, 40, 20, 40, 40, 8.0f).find().has_value());
+    // A window that does not reach the pattern finds nothing.
+    EXPECT_FALSE(TAlignmentPatternFinder(image, 0, 0, 40, 20, 4.0f).find().has_value());
 }
 
 TEST(QrDetector, NoSymbol) {

@@ -16,6 +16,15 @@ void expectNear(const TResultPoint& point, double x, double y, double tolerance,
     EXPECT_NEAR(point.y(), y, tolerance) << what;
 }
 
+// A lone finder pattern of 7 x 7 modules centred at (cx, cy).
+void drawFinderPattern(TBitMatrix& image, int cx, int cy, int scale) {
+    const int left = cx - 7 * scale / 2, top = cy - 7 * scale / 2;
+    image.setRegion(left, top, 7 * scale, 7 * scale);
+    for (int y = top + scale; y < top + 6 * scale; ++y)
+        for (int x = left + scale; x < left + 6 * scale; ++x) image.setBit(x, y, false);
+    image.setRegion(left + 2 * scale, top + 2 * scale, 3 * scale, 3 * scale);
+}
+
 } // namespace
 
 TEST(QrFinderPattern, RatioTest) {
@@ -90,4 +99,32 @@ TEST(QrFinderPattern, TwoPatternsAreNotEnough) {
     hints.put(TDecodeHintType::TRY_HARDER);
     EXPECT_FALSE(finder.find(&hints).has_value());
     EXPECT_FALSE(TFinderPatternFinder(TBitMatrix(50)).find(nullptr).has_value());
+}
+
+TEST(QrFinderPattern, ChoosesThreeByModuleSize) {
+    // Exactly three candidates are taken as they are, however different their sizes.
+    TBitMatrix three(200);
+    drawFinderPattern(three, 40, 40, 3);
+    drawFinderPattern(three, 150, 40, 4);
+    drawFinderPattern(three, 40, 150, 5);
+    TFinderPatternFinder finderOfThree(three);
+    const auto info = finderOfThree.find(nullptr);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(finderOfThree.PossibleCenters().size(), 3u);
+    expectNear(info->topLeft(), 40, 40, 1.5, "top-left");
+    EXPECT_NEAR(info->bottomLeft().estimatedModuleSize(), 5, 0.5);
+
+    // A fourth pattern of a far larger module size is dropped.
+    const TBitMatrix grid = dettest::loadModuleGrid("det_v1_M.txt");
+    const TBitMatrix symbol = dettest::drawSymbol(grid, 4, 0, 2);
+    TBitMatrix image(symbol.width() + 100, symbol.height() + 100);
+    for (int y = 0; y < symbol.height(); ++y)
+        for (int x = 0; x < symbol.width(); ++x) image.setBit(x, y, symbol.getBit(x, y));
+    drawFinderPattern(image, symbol.width() + 45, symbol.height() + 45, 11);
+    TFinderPatternFinder finder(image);
+    const auto best = finder.find(nullptr);
+    ASSERT_TRUE(best.has_value());
+    for (const TFinderPattern* p : {&best->bottomLeft(), &best->topLeft(), &best->topRight()})
+        EXPECT_NEAR(p->estimatedModuleSize(), 4, 0.5);
+    expectNear(best->topRight(), (2 + 17.5) * 4, 2 * 4 + 3.5 * 4, 1.0, "top-right");
 }

@@ -118,7 +118,8 @@ TEST(QrVersion, FunctionPatternMarksAlignmentAndVersionBlocks) {
     EXPECT_TRUE(v7.getBit(5, d - 9));
     EXPECT_FALSE(v7.getBit(d - 12, 3));
     // Six alignment patterns: centres 6, 22, 38 paired, without the three finder corners.
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{22, 6}, {6, 22}, {22, 22}, {38, 22}, {22, 38}, {38, 38}})
+    const std::vector<std::pair<int, int>> alignmentCenters{{22, 6}, {6, 22}, {22, 22}, {38, 22}, {22, 38}, {38, 38}};
+    for (const auto& [x, y] : alignmentCenters)
         EXPECT_TRUE(v7.getBit(x + 2, y - 2) && v7.getBit(x - 2, y + 2)) << x << "," << y;
     EXPECT_FALSE(v7.getBit(36, 7)); // no pattern at (38, 6) beside the top-right finder
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -23,8 +24,10 @@ int roundHalfEven(float value) { return TMathUtils::saturatingTrunc(std::nearbyi
 
 // A quotient whose divisor the geometry keeps away from zero; the check guards against a broken invariant.
 float checkedDivide(float numerator, float denominator) {
-    if (denominator == 0.0f)
-        throw EArithmeticError(numerator == 0.0f ? "Invalid floating point operation" : "Floating point division by zero");
+    if (denominator == 0.0f) {
+        if (numerator == 0.0f) throw EArithmeticError("Invalid floating point operation");
+        throw EArithmeticError("Floating point division by zero");
+    }
     return numerator / denominator;
 }
 
@@ -112,8 +115,9 @@ int TDetector::symbolDimension(const TResultPoint& topLeft, const TResultPoint& 
     if (!(moduleSize > 0.0f)) throw EArithmeticError("Invalid floating point operation");
     const int tltrCentersDimension = roundHalfEven(TResultPointHelpers::distance(topLeft, topRight) / moduleSize);
     const int tlblCentersDimension = roundHalfEven(TResultPointHelpers::distance(topLeft, bottomLeft) / moduleSize);
-    // Both are distances, never negative, so the shift halves.
-    int dimension = static_cast<int>((static_cast<int64_t>(tltrCentersDimension) + tlblCentersDimension) >> 1) + 7;
+    // Both are distances, never negative, so the shift halves; a result beyond any version stays refused.
+    const int64_t sum = (static_cast<int64_t>(tltrCentersDimension) + tlblCentersDimension) >> 1;
+    int dimension = static_cast<int>(std::min<int64_t>(sum + 7, std::numeric_limits<int>::max() - 1));
     switch (dimension & 0x03) {
     case 0:
         ++dimension;

@@ -120,8 +120,9 @@ std::unique_ptr<TReadResult> TITFReader::decodeRow(int rowNumber, const TBitArra
     const auto end = findItfEnd(row);
     if (!end) return nullptr;
 
+    // Guards back to back carry no digits: there is no text to answer with.
     resultString.clear();
-    if (!decodePairs(row, (*start)[1], (*end)[0], resultString)) return nullptr;
+    if (!decodePairs(row, (*start)[1], (*end)[0], resultString) || resultString.empty()) return nullptr;
 
     // Short results must have an allowed length; anything longer than every allowed length passes.
     std::span<const int> allowedLengths = DEFAULT_ITF_LENGTHS;
@@ -143,7 +144,7 @@ std::unique_ptr<TReadResult> TITFReader::decodeRow(int rowNumber, const TBitArra
             }
             maxAllowedLength = std::max(maxAllowedLength, allowedLength);
         }
-        if (!lengthOK && length < maxAllowedLength) return nullptr;
+        if (!lengthOK && length <= maxAllowedLength) return nullptr;
     }
 
     // The inner edges of the two guards.

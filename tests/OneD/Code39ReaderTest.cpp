@@ -71,7 +71,8 @@ TEST(Code39Reader, NarrowWideClassification) {
              {{2, 2, 2, 6, 7, 2, 5, 2, 2}, 52},   // uneven pixels still classify
              {{3, 1, 3, 1, 3, 1, 3, 1, 1}, -1},   // four equally wide elements
              {{1, 1, 1, 3, 1, 1, 3, 1, 1}, -1},   // only two wide elements
-             {{1, 1, 1, 2, 2, 1, 9, 1, 1}, -1},   // one wide element as wide as the two others together
+             {{1, 1, 1, 2, 2, 1, 4, 1, 1}, -1},   // one wide element as wide as the two others together
+             {{1, 1, 1, 2, 2, 1, 3, 1, 1}, 52},   // just narrower than the two others
              {{2, 2, 2, 2, 2, 2, 2, 2, 2}, -1},   // nothing wide
          }) {
         EXPECT_EQ(TCode39Reader::widthsToWord(c.widths), c.word) << c.widths[6];

@@ -110,6 +110,8 @@ TEST(ITFReader, AllowedLengthsHint) {
              {{8, 12}, 14, true},
              {{20}, 14, false},
              {{20}, 16, true}, // past the longest default length, always read
+             {{0}, 0, false},  // guards with nothing between them
+             {{-2, 0}, 0, false},
          }) {
         THints hints;
         hints.put(TDecodeHintType::ALLOWED_LENGTHS, c.allowed);

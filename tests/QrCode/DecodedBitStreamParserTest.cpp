@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -249,4 +251,23 @@ TEST(QrDecodedBitStreamParserTest, MixedSegmentsConcatenate) {
     w.put(2, 4).put(4, 9).put(41 * 45 + 10, 11).put(11 * 45 + 12, 11); // -ABC
     w.put(4, 4).put(4, 8).bytes("xyz!").put(0, 4);
     EXPECT_EQ(text(w), "2024-ABCxyz!");
+}
+
+TEST(QrDecodedBitStreamParserTest, ArbitraryStreamsOnlyLetTheTwoScanEndingErrorsOut) {
+    std::mt19937 random(2024);
+    int decoded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> bytes(1 + random() % 60);
+        for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+        // Favour indicators that name a mode so that segments are actually entered.
+        bytes[0] = static_cast<uint8_t>((bytes[0] & 0x0F) | (std::array<int, 8>{1, 2, 3, 4, 5, 7, 8, 13}[round % 8] << 4));
+        for (int version : {1, 10, 27}) {
+            try {
+                if (TDecodedBitStreamParser::decode(bytes, version, "", nullptr)) ++decoded;
+            } catch (const EFormatError&) {
+            } catch (const EListError&) {
+            }
+        }
+    }
+    EXPECT_GT(decoded, 0);
 }

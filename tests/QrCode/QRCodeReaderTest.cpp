@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,35 +25,37 @@ protected:
         TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
         return reader.decode(image, hints);
     }
-    std::string text(const std::string& name) {
-        auto result = read(name);
-        return result ? result->text() : std::string("<nothing>");
-    }
 
     TQRCodeReader reader;
 };
 
 } // namespace
 
-TEST_F(QrReaderImageTest, SymbolsDecodeToTheirExactText) {
-    struct Case { const char* file; std::string text; };
-    for (const Case& c : std::vector<Case>{
-             {"dec_qr_v1_H.png", "V1-H"},
-             {"dec_qr_v1_H_rot033.png", "V1-H"},
-             {"dec_qr_v7_L_versioninfo.png", "Version seven carries version information. Version seven"},
-             {"dec_qr_hash10_quirk.png", "line1#10line2#13#10end"},
-             {"dec_qr_gs1_fnc1.png", "01095011015300031"},
-             {"dec_qr_kanji_H.png", "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x83\xA2\xE3\x83\xBC\xE3\x83\x89"},
-             {"dec_qrencode_v5_H_kanji.png", "漢字とカナ、そしてABC123"},
-             {"dec_qr_eci_switch.png", "\xC5\x92uvre \xE2\x82\xAC 1"},
-             {"dec_qr_byte_utf8_M_persp10.png", "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln \xE2\x80\x93 na\xC3\xAF" "ve c"},
-             {"dec_qr_v25_Q_codeword_errors.png", "M2P~:W{o79w*ij.Q\"xB]92gPx`pj>;"},
-             {"dec_qr_segment_after_terminator.png", "HELLO"},
-             {"dec_qr_byte_count_exceeds_data.png", "<nothing>"},
-         }) {
-        const std::string got = text(c.file);
-        EXPECT_EQ(got.substr(0, c.text.size()), c.text) << c.file;
+// dec_expected.tsv lists each fixture with the exact UTF-8 text it carries, in hex; "20" (a single
+// space) stands for no result or an error that ends the scan, as the program prints it.
+TEST_F(QrReaderImageTest, FixturesDecodeToTheirExactText) {
+    std::ifstream list(std::string(TEST_DATA_DIR) + "/qr/dec_expected.tsv");
+    std::string line;
+    std::getline(list, line); // header
+    int rows = 0;
+    while (std::getline(list, line)) {
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const std::string file = line.substr(0, tab), hex = line.substr(tab + 1);
+        std::string expected;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            expected += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        std::string got;
+        try {
+            auto result = read(file);
+            got = result ? result->text() : " ";
+        } catch (const EBarcodeError&) {
+            got = " ";
+        }
+        EXPECT_EQ(got, expected) << file;
+        ++rows;
     }
+    EXPECT_GE(rows, 17);
 }
 
 TEST_F(QrReaderImageTest, ResultCarriesPointsFormatAndMetadata) {

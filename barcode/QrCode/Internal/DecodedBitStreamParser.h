@@ -10,6 +10,8 @@
 
 #include "barcode/DecodeHintType.h"
 #include "barcode/DecoderResult.h"
+#include "barcode/QrCode/Internal/ErrorCorrectionLevel.h"
+#include "barcode/QrCode/Internal/Version.h"
 
 namespace barcode::qrcode {
 
@@ -20,6 +22,12 @@ public:
     // `ecLevelName` is "L", "M", "Q", "H" or empty.
     static std::optional<TDecoderResult> decode(std::span<const uint8_t> bytes, int versionNumber,
                                                 const std::string& ecLevelName, const THints* hints);
+    // The same for a version and an optional level (nullptr: no level name).
+    static std::optional<TDecoderResult> decode(std::span<const uint8_t> bytes, const TVersion& version,
+                                                const TErrorCorrectionLevel* ecLevel, const THints* hints) {
+        return decode(bytes, version.VersionNumber(), ecLevel != nullptr ? ecLevel->ToString() : std::string(),
+                      hints);
+    }
 };
 
 } // namespace barcode::qrcode

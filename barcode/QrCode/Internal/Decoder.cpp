@@ -60,7 +60,7 @@ std::optional<TDecoderResult> TQRDecoder::decodeWithParser(TBitMatrixParser& par
         resultBytes.insert(resultBytes.end(), block.codewords().begin(),
                            block.codewords().begin() + block.numDataCodewords());
     }
-    return TDecodedBitStreamParser::decode(resultBytes, version->VersionNumber(), ecLevel.ToString(), hints);
+    return TDecodedBitStreamParser::decode(resultBytes, *version, &ecLevel, hints);
 }
 
 bool TQRDecoder::correctErrors(std::vector<uint8_t>& codewordBytes, int numDataCodewords) {

@@ -158,7 +158,8 @@ TEST(DataMatrixDecoderTest, CorrectsBlocksAndRejectsUncorrectableOnes) {
     ASSERT_TRUE(detected);
     std::vector<std::vector<bool>> modules(10, std::vector<bool>(10));
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) modules[static_cast<size_t>(y)][static_cast<size_t>(x)] = detected->bits.getBit(x, y);
+        for (int x = 0; x < 10; ++x)
+            modules[static_cast<size_t>(y)][static_cast<size_t>(x)] = detected->bits.getBit(x, y);
     modules[3][3] = !modules[3][3];
     const auto result = decoder.decode(modules);
     ASSERT_TRUE(result);

@@ -49,8 +49,8 @@ TEST(DataMatrixBitMatrixParserTest, PlacementFillsEverySize) {
 
 // Every data module feeds exactly one bit of one codeword, and no two modules feed the same bit.
 TEST(DataMatrixBitMatrixParserTest, PlacementIsOneModulePerCodewordBit) {
-    for (const auto& [rows, columns] : std::vector<std::pair<int, int>>{{10, 10}, {12, 12}, {14, 14}, {16, 16},
-                                                                        {8, 18}, {8, 32}, {12, 26}, {16, 36}}) {
+    for (const auto& [rows, columns] : std::vector<std::pair<int, int>>{
+             {10, 10}, {12, 12}, {14, 14}, {16, 16}, {8, 18}, {8, 32}, {12, 26}, {16, 36}}) {
         SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns));
         const TVersion* version = TVersion::getVersionForDimensions(rows, columns);
         ASSERT_TRUE(version);

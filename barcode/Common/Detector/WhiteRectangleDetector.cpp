@@ -62,23 +62,27 @@ std::vector<TResultPoint> TWhiteRectangleDetector::detect() const {
 
     while (aBlackPointFoundOnBorder) {
         aBlackPointFoundOnBorder = false;
-        if (!grow(rightSeenBlack, right, 1, [&](int e) { return e < width; },
-                  [&](int e) { return borderHasBlackPoint(up, down, e, false); })) {
+        if (!grow(
+                rightSeenBlack, right, 1, [&](int e) { return e < width; },
+                [&](int e) { return borderHasBlackPoint(up, down, e, false); })) {
             sizeExceeded = true;
             break;
         }
-        if (!grow(bottomSeenBlack, down, 1, [&](int e) { return e < height; },
-                  [&](int e) { return borderHasBlackPoint(left, right, e, true); })) {
+        if (!grow(
+                bottomSeenBlack, down, 1, [&](int e) { return e < height; },
+                [&](int e) { return borderHasBlackPoint(left, right, e, true); })) {
             sizeExceeded = true;
             break;
         }
-        if (!grow(leftSeenBlack, left, -1, [](int e) { return e >= 0; },
-                  [&](int e) { return borderHasBlackPoint(up, down, e, false); })) {
+        if (!grow(
+                leftSeenBlack, left, -1, [](int e) { return e >= 0; },
+                [&](int e) { return borderHasBlackPoint(up, down, e, false); })) {
             sizeExceeded = true;
             break;
         }
-        if (!grow(topSeenBlack, up, -1, [](int e) { return e >= 0; },
-                  [&](int e) { return borderHasBlackPoint(left, right, e, true); })) {
+        if (!grow(
+                topSeenBlack, up, -1, [](int e) { return e >= 0; },
+                [&](int e) { return borderHasBlackPoint(left, right, e, true); })) {
             sizeExceeded = true;
             break;
         }
@@ -96,13 +100,17 @@ std::vector<TResultPoint> TWhiteRectangleDetector::detect() const {
         return std::nullopt;
     };
     const auto fl = [](int v) { return static_cast<float>(v); };
-    const auto z = searchCorner([&](int i) { return firstBlackPointOnSegment(fl(left), fl(down - i), fl(left + i), fl(down)); });
+    const auto z =
+        searchCorner([&](int i) { return firstBlackPointOnSegment(fl(left), fl(down - i), fl(left + i), fl(down)); });
     if (!z) return {};
-    const auto t = searchCorner([&](int i) { return firstBlackPointOnSegment(fl(left), fl(up + i), fl(left + i), fl(up)); });
+    const auto t =
+        searchCorner([&](int i) { return firstBlackPointOnSegment(fl(left), fl(up + i), fl(left + i), fl(up)); });
     if (!t) return {};
-    const auto x = searchCorner([&](int i) { return firstBlackPointOnSegment(fl(right), fl(up + i), fl(right - i), fl(up)); });
+    const auto x =
+        searchCorner([&](int i) { return firstBlackPointOnSegment(fl(right), fl(up + i), fl(right - i), fl(up)); });
     if (!x) return {};
-    const auto y = searchCorner([&](int i) { return firstBlackPointOnSegment(fl(right), fl(down - i), fl(right - i), fl(down)); });
+    const auto y =
+        searchCorner([&](int i) { return firstBlackPointOnSegment(fl(right), fl(down - i), fl(right - i), fl(down)); });
     if (!y) return {};
     return centerCorners(*y, *z, *x, *t);
 }
@@ -130,8 +138,8 @@ std::vector<TResultPoint> TWhiteRectangleDetector::centerCorners(const TResultPo
         return {TResultPoint(t.x() - c, t.y() + c), TResultPoint(z.x() + c, z.y() + c),
                 TResultPoint(x.x() - c, x.y() - c), TResultPoint(y.x() + c, y.y() - c)};
     }
-    return {TResultPoint(t.x() + c, t.y() + c), TResultPoint(z.x() + c, z.y() - c),
-            TResultPoint(x.x() - c, x.y() + c), TResultPoint(y.x() - c, y.y() - c)};
+    return {TResultPoint(t.x() + c, t.y() + c), TResultPoint(z.x() + c, z.y() - c), TResultPoint(x.x() - c, x.y() + c),
+            TResultPoint(y.x() - c, y.y() - c)};
 }
 
 } // namespace barcode

@@ -98,9 +98,9 @@ std::optional<TDetectorResult> TDataMatrixDetector::detect() const {
 
     // The two sides with the fewest colour changes are the solid edges of the finder pattern.
     std::array<TResultPointsAndTransitions, 4> sides = {{{0, 1, transitionsBetween(pointA, pointB)},
-                                                        {0, 2, transitionsBetween(pointA, pointC)},
-                                                        {1, 3, transitionsBetween(pointB, pointD)},
-                                                        {2, 3, transitionsBetween(pointC, pointD)}}};
+                                                         {0, 2, transitionsBetween(pointA, pointC)},
+                                                         {1, 3, transitionsBetween(pointB, pointD)},
+                                                         {2, 3, transitionsBetween(pointC, pointD)}}};
     sortSides(sides, 0, 3);
 
     // Count how often each corner ends one of the two solid edges, in first-seen order.
@@ -216,9 +216,10 @@ std::optional<TResultPoint> TDataMatrixDetector::correctTopRight(const TResultPo
     return l2 < l1 ? c2 : c1;
 }
 
-std::optional<TResultPoint> TDataMatrixDetector::correctTopRightRectangular(
-    const TResultPoint& bottomLeft, const TResultPoint& bottomRight, const TResultPoint& topLeft,
-    const TResultPoint& topRight, int dimensionTop, int dimensionRight) const {
+std::optional<TResultPoint>
+TDataMatrixDetector::correctTopRightRectangular(const TResultPoint& bottomLeft, const TResultPoint& bottomRight,
+                                                const TResultPoint& topLeft, const TResultPoint& topRight,
+                                                int dimensionTop, int dimensionRight) const {
     float corr = static_cast<float>(distance(bottomLeft, bottomRight)) / static_cast<float>(dimensionTop);
     int norm = distance(topLeft, topRight);
     if (norm == 0) return std::nullopt;
@@ -245,16 +246,14 @@ std::optional<TResultPoint> TDataMatrixDetector::correctTopRightRectangular(
     return l2 < l1 ? c2 : c1;
 }
 
-std::optional<TBitMatrix> TDataMatrixDetector::sampleGrid(const TResultPoint& topLeft,
-                                                          const TResultPoint& bottomLeft,
-                                                          const TResultPoint& bottomRight,
-                                                          const TResultPoint& topRight, int dimensionX,
-                                                          int dimensionY) const {
+std::optional<TBitMatrix> TDataMatrixDetector::sampleGrid(const TResultPoint& topLeft, const TResultPoint& bottomLeft,
+                                                          const TResultPoint& bottomRight, const TResultPoint& topRight,
+                                                          int dimensionX, int dimensionY) const {
     const float dimX = static_cast<float>(dimensionX), dimY = static_cast<float>(dimensionY);
-    return TDefaultGridSampler::sampleGrid(*Fimage, dimensionX, dimensionY, 0.5f, 0.5f, dimX - 0.5f, 0.5f,
-                                           dimX - 0.5f, dimY - 0.5f, 0.5f, dimY - 0.5f, topLeft.x(), topLeft.y(),
-                                           topRight.x(), topRight.y(), bottomRight.x(), bottomRight.y(),
-                                           bottomLeft.x(), bottomLeft.y());
+    return TDefaultGridSampler::sampleGrid(*Fimage, dimensionX, dimensionY, 0.5f, 0.5f, dimX - 0.5f, 0.5f, dimX - 0.5f,
+                                           dimY - 0.5f, 0.5f, dimY - 0.5f, topLeft.x(), topLeft.y(), topRight.x(),
+                                           topRight.y(), bottomRight.x(), bottomRight.y(), bottomLeft.x(),
+                                           bottomLeft.y());
 }
 
 } // namespace barcode::datamatrix

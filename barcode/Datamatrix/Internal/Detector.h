@@ -44,13 +44,12 @@ private:
                                                 const TResultPoint& topLeft, const TResultPoint& topRight,
                                                 int dimension) const;
     std::optional<TResultPoint> correctTopRightRectangular(const TResultPoint& bottomLeft,
-                                                           const TResultPoint& bottomRight,
-                                                           const TResultPoint& topLeft,
+                                                           const TResultPoint& bottomRight, const TResultPoint& topLeft,
                                                            const TResultPoint& topRight, int dimensionTop,
                                                            int dimensionRight) const;
     std::optional<TBitMatrix> sampleGrid(const TResultPoint& topLeft, const TResultPoint& bottomLeft,
-                                         const TResultPoint& bottomRight, const TResultPoint& topRight,
-                                         int dimensionX, int dimensionY) const;
+                                         const TResultPoint& bottomRight, const TResultPoint& topRight, int dimensionX,
+                                         int dimensionY) const;
     void sortSides(std::array<TResultPointsAndTransitions, 4>& sides, int lo, int hi) const;
 
     const TBitMatrix* Fimage;

@@ -1,0 +1,110 @@
+// Data Matrix reading of 1- and 4-megapixel pictures holding one symbol in the middle of a light,
+// noisy canvas: the reader alone (binarization included), detection and decoding on a ready
+// black matrix, and a full default scan that tries every symbology first.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "barcode/BinaryBitmap.h"
+#include "barcode/Datamatrix/DataMatrixReader.h"
+#include "barcode/Datamatrix/Internal/Decoder.h"
+#include "barcode/Datamatrix/Internal/Detector.h"
+#include "barcode/HybridBinarizer.h"
+#include "barcode/RGBLuminanceSource.h"
+#include "barcode/ScanManager.h"
+#include "cli/PictureLoader.h"
+
+namespace {
+
+using namespace barcode;
+
+struct TSize {
+    int width, height, scale;
+};
+TSize sizeOf(const benchmark::State& state) { return state.range(0) == 1 ? TSize{1152, 864, 2} : TSize{2304, 1728, 4}; }
+
+// The 52 x 52 symbol of the test data (two blocks, C40), enlarged `scale` times into the centre
+// of a light canvas with noise below the binarizer's contrast limit; returned as grey levels.
+std::vector<uint8_t> makeGrey(const TSize& size) {
+    const auto symbol = loadPicture(std::string(BENCH_DATA_DIR) + "/dm/dm_c40_52x52.png");
+    if (!symbol) throw std::runtime_error("missing symbol picture");
+    std::mt19937 random(7);
+    const size_t w = static_cast<size_t>(size.width);
+    std::vector<uint8_t> grey(w * static_cast<size_t>(size.height));
+    for (uint8_t& g : grey) g = static_cast<uint8_t>(190 + random() % 20);
+    const int symbolWidth = symbol->width * size.scale, symbolHeight = symbol->height * size.scale;
+    const int left = (size.width - symbolWidth) / 2, top = (size.height - symbolHeight) / 2;
+    for (int y = 0; y < symbolHeight; ++y)
+        for (int x = 0; x < symbolWidth; ++x) {
+            const bool dark = symbol->ScanLine(y / size.scale)[(x / size.scale) * 3] < 128;
+            if (dark)
+                grey[static_cast<size_t>(top + y) * w + static_cast<size_t>(left + x)] =
+                    static_cast<uint8_t>(30 + random() % 20);
+        }
+    return grey;
+}
+
+void setLabel(benchmark::State& state, const TSize& size) {
+    state.counters["megapixels"] = static_cast<double>(size.width) * size.height / 1e6;
+}
+
+void dmReadWhole(benchmark::State& state) {
+    const TSize size = sizeOf(state);
+    const auto source = TRGBLuminanceSource::FromLuminances(makeGrey(size), size.width, size.height);
+    TDataMatrixReader reader;
+    for (auto _ : state) {
+        TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
+        auto result = reader.decode(image);
+        if (!result) state.SkipWithError("symbol not read");
+        benchmark::DoNotOptimize(result);
+    }
+    setLabel(state, size);
+}
+
+void dmDetectAndDecode(benchmark::State& state) {
+    const TSize size = sizeOf(state);
+    const auto source = TRGBLuminanceSource::FromLuminances(makeGrey(size), size.width, size.height);
+    TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
+    const TBitMatrix* matrix = image.BlackMatrix();
+    const datamatrix::TDataMatrixDecoder decoder;
+    for (auto _ : state) {
+        auto detected = datamatrix::TDataMatrixDetector(*matrix).detect();
+        if (!detected) {
+            state.SkipWithError("symbol not detected");
+            break;
+        }
+        auto decoded = decoder.decode(detected->bits);
+        if (!decoded) state.SkipWithError("symbol not decoded");
+        benchmark::DoNotOptimize(decoded);
+    }
+    setLabel(state, size);
+}
+
+void dmScanDefault(benchmark::State& state) {
+    const TSize size = sizeOf(state);
+    const std::vector<uint8_t> grey = makeGrey(size);
+    TBitmap bitmap(size.width, size.height);
+    for (size_t i = 0; i < grey.size(); ++i)
+        bitmap.pixels[3 * i] = bitmap.pixels[3 * i + 1] = bitmap.pixels[3 * i + 2] = grey[i];
+    for (auto _ : state) {
+        // A fresh manager each time, as the program makes one per run.
+        TScanManager manager;
+        auto result = manager.Scan(bitmap);
+        if (!result || result->format() != TBarcodeFormat::DATA_MATRIX) state.SkipWithError("symbol not read");
+        benchmark::DoNotOptimize(result);
+    }
+    setLabel(state, size);
+}
+
+} // namespace
+
+BENCHMARK(dmReadWhole)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(dmDetectAndDecode)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(dmScanDefault)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -12,6 +12,7 @@ namespace barcode {
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::array<int, 7>, 107> kSymbolPatterns = {{
     {2, 1, 2, 2, 2, 2}, {2, 2, 2, 1, 2, 2}, {2, 2, 2, 2, 2, 1}, {1, 2, 1, 2, 2, 3}, {1, 2, 1, 3, 2, 2},  // 0
     {1, 3, 1, 2, 2, 2}, {1, 2, 2, 2, 1, 3}, {1, 2, 2, 3, 1, 2}, {1, 3, 2, 2, 1, 2}, {2, 2, 1, 2, 1, 3},  // 5
@@ -36,6 +37,7 @@ constexpr std::array<std::array<int, 7>, 107> kSymbolPatterns = {{
     {1, 1, 4, 1, 3, 1}, {3, 1, 1, 1, 4, 1}, {4, 1, 1, 1, 3, 1}, {2, 1, 1, 4, 1, 2}, {2, 1, 1, 2, 1, 4},  // 100
     {2, 1, 1, 2, 3, 2}, {2, 3, 3, 1, 1, 1, 2},                                                          // 105
 }};
+// clang-format on
 
 // Every data and start symbol spans 11 modules, Stop 13, and no two symbols share a pattern.
 constexpr bool tableIsConsistent() {
@@ -76,8 +78,8 @@ std::optional<std::array<int, 3>> TCode128Reader::locateStartSymbol(const TBitAr
             int bestVariance = AVERAGE_VARIANCE_LIMIT;
             int bestMatch = -1;
             for (int startCode = CODE_START_A; startCode <= CODE_START_C; ++startCode) {
-                const int variance =
-                    scorePattern(counters, firstSix(kSymbolPatterns[static_cast<size_t>(startCode)]), ELEMENT_VARIANCE_LIMIT);
+                const int variance = scorePattern(counters, firstSix(kSymbolPatterns[static_cast<size_t>(startCode)]),
+                                                  ELEMENT_VARIANCE_LIMIT);
                 if (variance < bestVariance) {
                     bestVariance = variance;
                     bestMatch = startCode;

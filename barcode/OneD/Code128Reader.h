@@ -13,8 +13,8 @@ public:
     // Element widths in modules of every symbol value, bar first; the Stop symbol has 7 elements.
     static const std::array<std::array<int, 7>, 107>& SYMBOL_PATTERNS();
 
-    static constexpr int AVERAGE_VARIANCE_LIMIT = VARIANCE_SCALE * 25 / 100;  // 64
-    static constexpr int ELEMENT_VARIANCE_LIMIT = VARIANCE_SCALE * 70 / 100;  // 179
+    static constexpr int AVERAGE_VARIANCE_LIMIT = VARIANCE_SCALE * 25 / 100; // 64
+    static constexpr int ELEMENT_VARIANCE_LIMIT = VARIANCE_SCALE * 70 / 100; // 179
 
     static constexpr int CODE_SHIFT = 98;
     static constexpr int CODE_CODE_C = 99;

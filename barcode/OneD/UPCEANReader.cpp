@@ -38,9 +38,8 @@ std::unique_ptr<TReadResult> TUPCEANReader::DoDecodeRow(int rowNumber, const TBi
     const float left = static_cast<float>((startGuardRange[0] + startGuardRange[1]) / 2);
     const float right = static_cast<float>(((*endRange)[0] + (*endRange)[1]) / 2);
     const TBarcodeFormat format = BarcodeFormat();
-    auto result = std::make_unique<TReadResult>(text, std::vector<uint8_t>{},
-                                                std::vector<TResultPoint>{TResultPoint(left, y), TResultPoint(right, y)},
-                                                format);
+    auto result = std::make_unique<TReadResult>(
+        text, std::vector<uint8_t>{}, std::vector<TResultPoint>{TResultPoint(left, y), TResultPoint(right, y)}, format);
 
     if (auto extension = extensionReader.decodeRow(rowNumber, row, end)) {
         result->putMetadata(TResultMetadataType::UPC_EAN_EXTENSION,

@@ -25,8 +25,16 @@ public:
     static constexpr std::array<int, 5> CENTRE_GUARD = {1, 1, 1, 1, 1};
     // Odd-parity digits measured from the leading space; they also read the right-hand digits.
     static constexpr std::array<TDigitPattern, 10> ODD_DIGIT_PATTERNS = {{
-        {3, 2, 1, 1}, {2, 2, 2, 1}, {2, 1, 2, 2}, {1, 4, 1, 1}, {1, 1, 3, 2},
-        {1, 2, 3, 1}, {1, 1, 1, 4}, {1, 3, 1, 2}, {1, 2, 1, 3}, {3, 1, 1, 2},
+        {3, 2, 1, 1},
+        {2, 2, 2, 1},
+        {2, 1, 2, 2},
+        {1, 4, 1, 1},
+        {1, 1, 3, 2},
+        {1, 2, 3, 1},
+        {1, 1, 1, 4},
+        {1, 3, 1, 2},
+        {1, 2, 1, 3},
+        {3, 1, 1, 2},
     }};
     // Rows 10..19 are the even-parity digits: the odd patterns reversed.
     static constexpr std::array<TDigitPattern, 20> ODD_EVEN_DIGIT_PATTERNS = [] {

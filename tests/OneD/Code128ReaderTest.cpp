@@ -34,17 +34,31 @@ TEST(Code128Reader, InterpretsCodeSetsShiftsAndFunctions) {
              {"set A controls", {START_A, 33, 73, 77}, false, "A\t\r"},
              {"C then B", {START_C, 12, CODE_B, 33}, false, "12A"},
              {"B then C then A", {START_B, 33, CODE_C, 99, CODE_A, 64}, false, std::string("A99") + '\0'},
-             {"shift in B reads one symbol in A", {START_B, 65, SHIFT, 65, 66}, false, "a\x01" "b"},
-             {"shift in A reads one symbol in B", {START_A, 65, SHIFT, 65, 65}, false, "\x01" "a\x01"},
+             {"shift in B reads one symbol in A",
+              {START_B, 65, SHIFT, 65, 66},
+              false,
+              "a\x01"
+              "b"},
+             {"shift in A reads one symbol in B",
+              {START_A, 65, SHIFT, 65, 65},
+              false,
+              "\x01"
+              "a\x01"},
              {"FNC4 shifts one character up", {START_A, CODE_A, 33, 33}, false, "\u00C1A"},
              {"FNC4 in B", {START_B, CODE_B, 67, 67}, false, "\u00E3c"},
              {"FNC4 on a set A control", {START_A, CODE_A, 65}, false, "\u0081"},
              // Latched: one FNC4 takes a single character down, two unlatch.
              {"FNC4 twice latches until twice again",
-              {START_B, CODE_B, CODE_B, 33, 34, CODE_B, 33, 34, CODE_B, CODE_B, 33}, false, "\u00C1\u00C2A\u00C2A"},
+              {START_B, CODE_B, CODE_B, 33, 34, CODE_B, 33, 34, CODE_B, CODE_B, 33},
+              false,
+              "\u00C1\u00C2A\u00C2A"},
              {"FNC2 and FNC3 print nothing", {START_B, FNC2, 33, FNC3, 34}, false, "AB"},
              {"FNC1 ignored without GS1", {START_C, FNC1, 1, 23, FNC1, 10}, false, "012310"},
-             {"FNC1 with GS1", {START_C, FNC1, 1, 23, FNC1, 10}, true, "]C10123\x1d" "10"},
+             {"FNC1 with GS1",
+              {START_C, FNC1, 1, 23, FNC1, 10},
+              true,
+              "]C10123\x1d"
+              "10"},
          }) {
         const auto result = decodeValues(c.values, c.gs1);
         ASSERT_NE(result, nullptr) << c.name;

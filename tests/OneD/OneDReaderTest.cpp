@@ -23,10 +23,10 @@ TEST(OneDReaderScorePattern, FixedPointScores) {
              {{3, 1, 2}, {1, 1, 1}, 179, 85},
              {{2, 1, 1}, {1, 2, 1}, 256, 128},
              {{2, 1, 1}, {1, 2, 1}, 179, INT_MAX},
-             {{1, 1}, {2, 1}, 256, INT_MAX},           // narrower than one pixel per module
-             {{2, 2, 4}, {1, 1, 2, 7}, 179, 0},       // only as many pattern elements as counters
-             {{0, 0}, {0, 0}, 179, INT_MAX},          // empty pattern never matches
-             {{1000000, 1}, {1, 1}, 179, INT_MAX},    // wide runs stay in range
+             {{1, 1}, {2, 1}, 256, INT_MAX},       // narrower than one pixel per module
+             {{2, 2, 4}, {1, 1, 2, 7}, 179, 0},    // only as many pattern elements as counters
+             {{0, 0}, {0, 0}, 179, INT_MAX},       // empty pattern never matches
+             {{1000000, 1}, {1, 1}, 179, INT_MAX}, // wide runs stay in range
          }) {
         EXPECT_EQ(TOneDReader::scorePattern(c.counters, c.pattern, c.limit), c.score)
             << c.counters[0] << "," << c.counters[1];
@@ -79,7 +79,41 @@ TEST(OneDReaderScan, RowsMiddleOutFiveApartBothDirections) {
     }
 }
 
-std::unique_ptr<TReadResult> decodeFixture(TOneDReader& reader, const std::string& name, const THints* hints = nullptr) {
+// Finds a "symbol" only in rows of the given length, reporting an orientation of its own.
+class TOrientedFinder : public TOneDReader {
+public:
+    explicit TOrientedFinder(int rowLength) : FrowLength(rowLength) {}
+    std::unique_ptr<TReadResult> decodeRow(int rowNumber, const TBitArray& row, const THints*) override {
+        if (row.Size() != FrowLength) return nullptr;
+        const float y = static_cast<float>(rowNumber);
+        auto result = std::make_unique<TReadResult>(
+            "x", std::vector<uint8_t>{}, std::vector<TResultPoint>{{1, y}, {4, y}, {7, y}}, TBarcodeFormat::CODE_128);
+        result->putMetadata(TResultMetadataType::ORIENTATION, TResultMetaData::CreateIntegerMetadata(90));
+        return result;
+    }
+
+private:
+    int FrowLength;
+};
+
+TEST(OneDReaderScan, TurnedResultAddsToOrientationAndMapsEveryPoint) {
+    constexpr int width = 20, height = 30;
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(((x / 2) + (y / 2)) % 2 == 0 ? 0 : 255);
+    auto image = bitmapFromLuminances(std::move(pixels), width, height);
+    THints tryHarder;
+    tryHarder.put(TDecodeHintType::TRY_HARDER);
+    TOrientedFinder reader(height); // rows of the turned picture are `height` long
+    const auto result = reader.decode(*image, &tryHarder);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*result->ResultMetaData()->getInteger(TResultMetadataType::ORIENTATION), 0);
+    // The turned picture's middle row is 10; (x, y) -> (width - 1 - y, x).
+    EXPECT_EQ(result->resultPoints(), (std::vector<TResultPoint>{{9, 1}, {9, 4}, {9, 7}}));
+}
+
+std::unique_ptr<TReadResult> decodeFixture(TOneDReader& reader, const std::string& name,
+                                           const THints* hints = nullptr) {
     auto image = loadFixture(name);
     if (!image) {
         ADD_FAILURE() << "cannot load " << name;
@@ -112,7 +146,8 @@ TEST(OneDReaderScan, ReversedRowPointsAreMirroredWithoutCallback) {
     EXPECT_EQ(upsideDown->ResultMetaData(), nullptr);
     ASSERT_EQ(upsideDown->resultPoints().size(), 2u);
     for (size_t i = 0; i < 2; ++i)
-        EXPECT_FLOAT_EQ(upsideDown->resultPoints()[i].x(), static_cast<float>(width) - forward->resultPoints()[i].x() - 1);
+        EXPECT_FLOAT_EQ(upsideDown->resultPoints()[i].x(),
+                        static_cast<float>(width) - forward->resultPoints()[i].x() - 1);
 }
 
 TEST(OneDReaderScan, RotationRetryOnlyWhenTryingHarder) {

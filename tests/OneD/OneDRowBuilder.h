@@ -81,7 +81,9 @@ inline TModuleRow code128Row(const std::vector<int>& values, int checkOverride =
         if (i > 0) check += static_cast<int>(i) * values[i];
         row.runs(std::span<const int>(patterns[static_cast<size_t>(values[i])].data(), 6), true);
     }
-    row.runs(std::span<const int>(patterns[static_cast<size_t>(checkOverride >= 0 ? checkOverride : check % 103)].data(), 6), true);
+    row.runs(
+        std::span<const int>(patterns[static_cast<size_t>(checkOverride >= 0 ? checkOverride : check % 103)].data(), 6),
+        true);
     row.runs(patterns[106], true);
     row.light(10);
     return row;
@@ -97,7 +99,8 @@ inline char upceanCheckDigit(std::string_view digits) {
 // One digit of 7 modules starting with a space: odd (set A), even (set B) or right-hand (set C).
 enum class TDigitSet { ODD, EVEN, RIGHT };
 inline void appendDigit(TModuleRow& row, int digit, TDigitSet set) {
-    const auto& pattern = TUPCEANReader::ODD_EVEN_DIGIT_PATTERNS[static_cast<size_t>(digit + (set == TDigitSet::EVEN ? 10 : 0))];
+    const auto& pattern =
+        TUPCEANReader::ODD_EVEN_DIGIT_PATTERNS[static_cast<size_t>(digit + (set == TDigitSet::EVEN ? 10 : 0))];
     row.runs(pattern, set == TDigitSet::RIGHT);
 }
 
@@ -108,7 +111,8 @@ inline TModuleRow ean13Row(std::string_view digits, int parity = -1, int quiet =
     TModuleRow row;
     row.light(quiet).runs(TUPCEANReader::EDGE_GUARD, true);
     for (int i = 0; i < 6; ++i)
-        appendDigit(row, digits[static_cast<size_t>(1 + i)] - '0', (parity >> (5 - i)) & 1 ? TDigitSet::EVEN : TDigitSet::ODD);
+        appendDigit(row, digits[static_cast<size_t>(1 + i)] - '0',
+                    (parity >> (5 - i)) & 1 ? TDigitSet::EVEN : TDigitSet::ODD);
     row.runs(TUPCEANReader::CENTRE_GUARD, false);
     for (int i = 0; i < 6; ++i) appendDigit(row, digits[static_cast<size_t>(7 + i)] - '0', TDigitSet::RIGHT);
     row.runs(TUPCEANReader::EDGE_GUARD, true);
@@ -144,7 +148,8 @@ inline void appendAddOn(TModuleRow& row, std::string_view digits, int parity, in
     const int n = static_cast<int>(digits.size());
     for (int i = 0; i < n; ++i) {
         if (i > 0) row.light(1).dark(1);
-        appendDigit(row, digits[static_cast<size_t>(i)] - '0', (parity >> (n - 1 - i)) & 1 ? TDigitSet::EVEN : TDigitSet::ODD);
+        appendDigit(row, digits[static_cast<size_t>(i)] - '0',
+                    (parity >> (n - 1 - i)) & 1 ? TDigitSet::EVEN : TDigitSet::ODD);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "OneDRowBuilder.h"
+#include "barcode/OneD/Code128Reader.h"
 #include "barcode/OneD/EAN13Reader.h"
 #include "barcode/OneD/EAN8Reader.h"
 #include "barcode/OneD/EANManufacturerOrgSupport.h"
@@ -107,8 +108,8 @@ TEST(EAN13Reader, AddOnMetadataAndAllowedLengths) {
         std::string value;
     };
     for (const Case& c : std::vector<Case>{
-             {"12", 0, TResultMetadataType::ISSUE_NUMBER, "12"},  // 12 mod 4 = 0: both odd
-             {"07", 3, TResultMetadataType::ISSUE_NUMBER, "07"},  // 7 mod 4 = 3: both even
+             {"12", 0, TResultMetadataType::ISSUE_NUMBER, "12"}, // 12 mod 4 = 0: both odd
+             {"07", 3, TResultMetadataType::ISSUE_NUMBER, "07"}, // 7 mod 4 = 3: both even
              {"51234", test::fiveDigitAddOnParity("51234"), TResultMetadataType::SUGGESTED_PRICE, "$12.34"},
              {"90000", test::fiveDigitAddOnParity("90000"), TResultMetadataType::SUGGESTED_PRICE, ""},
          }) {
@@ -156,8 +157,9 @@ TEST(EAN13Reader, InvalidAddOnLeavesMainSymbol) {
 }
 
 TEST(UPCEANExtension, FiveDigitsPreferredOverTheirFirstTwo) {
-    // Odd, odd first: also a valid two-digit add-on "00"... read as five digits all the same.
-    const std::string digits = "00000";
+    // 12008 has parity 00110: its first two digits alone are also a valid two-digit add-on "12".
+    const std::string digits = "12008";
+    ASSERT_EQ(test::fiveDigitAddOnParity(digits), 6);
     TModuleRow modules;
     modules.light(5);
     test::appendAddOn(modules, digits, test::fiveDigitAddOnParity(digits), 0);
@@ -169,32 +171,59 @@ TEST(UPCEANExtension, FiveDigitsPreferredOverTheirFirstTwo) {
     EXPECT_EQ(result->format(), TBarcodeFormat::UPCEAN_EXTENSION);
     // Guard 5..9 (centre 7); five digits of 7 modules and four separators of 2 end at 9 + 43.
     EXPECT_EQ(result->resultPoints(), (std::vector<TResultPoint>{TResultPoint(7, 2), TResultPoint(52, 2)}));
+
+    TUPCEANExtension2Support twoDigits;
+    const auto shortReading = twoDigits.decodeRow(2, modules.toBits(), TGuardRange{5, 9});
+    ASSERT_NE(shortReading, nullptr);
+    EXPECT_EQ(shortReading->text(), "12");
 }
 
 TEST(UPCEANExtension, PriceText) {
-    for (const auto& [digits, price] : std::vector<std::pair<std::string, std::string>>{
-             {"51234", "$12.34"}, {"00599", "?5.99"}, {"91005", "10.05"}, {"90000", ""},
-             {"99991", "0.00"}, {"99990", "Used"}, {"30001", "0.01"}, {"59999", "$99.99"}}) {
+    for (const auto& [digits, price] : std::vector<std::pair<std::string, std::string>>{{"51234", "$12.34"},
+                                                                                        {"00599", "?5.99"},
+                                                                                        {"91005", "10.05"},
+                                                                                        {"90000", ""},
+                                                                                        {"99991", "0.00"},
+                                                                                        {"99990", "Used"},
+                                                                                        {"30001", "0.01"},
+                                                                                        {"59999", "$99.99"}}) {
         EXPECT_EQ(TUPCEANExtension5Support::formatPrice(digits), price) << digits;
     }
 }
 
 TEST(EANManufacturerOrgSupport, CountryAtRangeEdges) {
     const TEANManufacturerOrgSupport support;
-    for (const auto& [code, country] : std::vector<std::pair<std::string, std::string>>{
-             {"4006381333931", "DE"}, {"0012345678905", "US/CA"}, {"0192", "US/CA"}, {"020", ""},
-             {"030", "US"}, {"139", "US/CA"}, {"140", ""}, {"380", "BG"}, {"381", ""}, {"440", "DE"},
-             {"441", ""}, {"958", "MO"}, {"959", ""}, {"999", ""}, {"476", "AZ"}, {"945", "AZ"},
-             {"12", ""}, {"ab3", ""}}) {
+    for (const auto& [code, country] : std::vector<std::pair<std::string, std::string>>{{"4006381333931", "DE"},
+                                                                                        {"0012345678905", "US/CA"},
+                                                                                        {"0192", "US/CA"},
+                                                                                        {"020", ""},
+                                                                                        {"030", "US"},
+                                                                                        {"139", "US/CA"},
+                                                                                        {"140", ""},
+                                                                                        {"380", "BG"},
+                                                                                        {"381", ""},
+                                                                                        {"440", "DE"},
+                                                                                        {"441", ""},
+                                                                                        {"958", "MO"},
+                                                                                        {"959", ""},
+                                                                                        {"999", ""},
+                                                                                        {"476", "AZ"},
+                                                                                        {"945", "AZ"},
+                                                                                        {"12", ""},
+                                                                                        {"ab3", ""}}) {
         EXPECT_EQ(support.lookupCountryIdentifier(code), country) << code;
     }
 }
 
 TEST(UPCEReader, ExpansionForEachLastDigitRule) {
-    for (const auto& [upce, upca] : std::vector<std::pair<std::string, std::string>>{
-             {"01234505", "012000003455"}, {"01234515", "012100003455"}, {"01234525", "012200003455"},
-             {"01234535", "012300000455"}, {"01234545", "012340000055"}, {"01234565", "012345000065"},
-             {"11234595", "112345000095"}, {"0123456", ""}}) {
+    for (const auto& [upce, upca] : std::vector<std::pair<std::string, std::string>>{{"01234505", "012000003455"},
+                                                                                     {"01234515", "012100003455"},
+                                                                                     {"01234525", "012200003455"},
+                                                                                     {"01234535", "012300000455"},
+                                                                                     {"01234545", "012340000055"},
+                                                                                     {"01234565", "012345000065"},
+                                                                                     {"11234595", "112345000095"},
+                                                                                     {"0123456", ""}}) {
         EXPECT_EQ(TUPCEReader::convertUPCEtoUPCA(upce), upca) << upce;
     }
 }
@@ -206,11 +235,11 @@ TEST(UPCEReader, NumberSystemAndCheckDigitFromParity) {
         std::string text;
     };
     for (const Case& c : std::vector<Case>{
-             {"123456", 38, "01234565"},  // number system 0, check 5
-             {"634560", 56, "06345600"},  // number system 0, check 0
-             {"634560", 7, ""},           // number system 1 with check 0 fails the check
-             {"234561", 7, "12345610"},   // number system 1, check 0
-             {"123456", 63, ""},          // all even: no number system
+             {"123456", 38, "01234565"}, // number system 0, check 5
+             {"634560", 56, "06345600"}, // number system 0, check 0
+             {"634560", 7, ""},          // number system 1 with check 0 fails the check
+             {"234561", 7, "12345610"},  // number system 1, check 0
+             {"123456", 63, ""},         // all even: no number system
          }) {
         TModuleRow modules = test::upceRow(c.six, c.parity);
         modules.light(10);
@@ -282,6 +311,54 @@ TEST(UPCAReader, RewritesLeadingZeroOnly) {
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->text(), "4006381333931");
     EXPECT_EQ(other->format(), TBarcodeFormat::EAN_13);
+}
+
+} // namespace
+} // namespace barcode
+
+namespace barcode {
+namespace {
+
+// Rows of random runs one to four pixels wide, cut at random lengths: whatever a reader answers
+// must be a well-formed reading of its own symbology.
+TEST(OneDRandomRows, AnswersAreWellFormed) {
+    uint32_t state = 2024;
+    const auto next = [&state](uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    TCode128Reader code128;
+    TEAN13Reader ean13;
+    TEAN8Reader ean8;
+    TUPCAReader upca;
+    TUPCEReader upce;
+    int answers = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        TModuleRow modules;
+        const int length = 1 + static_cast<int>(next(300));
+        bool dark = next(2) == 0;
+        while (modules.size() < length) {
+            (dark ? modules.dark(1 + static_cast<int>(next(4))) : modules.light(1 + static_cast<int>(next(4))));
+            dark = !dark;
+        }
+        modules.modules.resize(static_cast<size_t>(length));
+        const TBitArray row = modules.toBits();
+        if (auto result = code128.decodeRow(trial, row, nullptr)) {
+            ++answers;
+            EXPECT_EQ(result->format(), TBarcodeFormat::CODE_128);
+            EXPECT_GE(result->rawBytes().size(), 3u);
+        }
+        for (TUPCEANReader* reader : std::vector<TUPCEANReader*>{&ean13, &ean8, &upca, &upce}) {
+            if (auto result = reader->decodeRow(trial, row, nullptr)) {
+                ++answers;
+                const std::string& text = result->text();
+                EXPECT_TRUE(reader == &upce ? TUPCEANReader::checkDigitValid(TUPCEReader::convertUPCEtoUPCA(text))
+                                            : TUPCEANReader::checkDigitValid(text))
+                    << text;
+            }
+        }
+    }
+    EXPECT_LT(answers, 30);
 }
 
 } // namespace

@@ -1,9 +1,7 @@
 #include "barcode/OneD/Code128Reader.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <numeric>
 #include <vector>
 
 #include "barcode/Common/Unicode.h"
@@ -54,52 +52,29 @@ static_assert(tableIsConsistent());
 
 std::span<const int> firstSix(const std::array<int, 7>& pattern) { return std::span<const int>(pattern.data(), 6); }
 
-int sum(std::span<const int> counters) { return std::accumulate(counters.begin(), counters.end(), 0); }
-
 } // namespace
 
 const std::array<std::array<int, 7>, 107>& TCode128Reader::SYMBOL_PATTERNS() { return kSymbolPatterns; }
 
 std::optional<std::array<int, 3>> TCode128Reader::locateStartSymbol(const TBitArray& row) {
-    const int width = row.Size();
-    const int offset = row.getNextSet(0);
-    if (offset >= width) return std::nullopt;
-
     std::array<int, 6> counters{};
-    int position = 0;
-    int patternStart = offset;
-    bool isWhite = false;
-    for (int i = offset; i < width; ++i) {
-        if (row.GetBit(i) != isWhite) {
-            ++counters[static_cast<size_t>(position)];
-            continue;
-        }
-        if (position == 5) {
-            int bestVariance = AVERAGE_VARIANCE_LIMIT;
-            int bestMatch = -1;
-            for (int startCode = CODE_START_A; startCode <= CODE_START_C; ++startCode) {
-                const int variance = scorePattern(counters, firstSix(kSymbolPatterns[static_cast<size_t>(startCode)]),
-                                                  ELEMENT_VARIANCE_LIMIT);
-                if (variance < bestVariance) {
-                    bestVariance = variance;
-                    bestMatch = startCode;
-                }
+    int bestMatch = -1;
+    const auto range = findPattern(row, 0, false, counters, [&](int patternStart, int end) {
+        int bestVariance = AVERAGE_VARIANCE_LIMIT;
+        bestMatch = -1;
+        for (int startCode = CODE_START_A; startCode <= CODE_START_C; ++startCode) {
+            const int variance = scorePattern(counters, firstSix(kSymbolPatterns[static_cast<size_t>(startCode)]),
+                                              ELEMENT_VARIANCE_LIMIT);
+            if (variance < bestVariance) {
+                bestVariance = variance;
+                bestMatch = startCode;
             }
-            // The quiet zone before the start is half the start symbol's width, clipped at the edge.
-            if (bestMatch >= 0 && row.isRange(std::max(0, patternStart - (i - patternStart) / 2), patternStart, false))
-                return std::array<int, 3>{patternStart, i, bestMatch};
-            patternStart += counters[0] + counters[1];
-            std::copy(counters.begin() + 2, counters.end(), counters.begin());
-            counters[4] = 0;
-            counters[5] = 0;
-            position = 4;
-        } else {
-            ++position;
         }
-        counters[static_cast<size_t>(position)] = 1;
-        isWhite = !isWhite;
-    }
-    return std::nullopt;
+        // The quiet zone before the start is half the start symbol's width, clipped at the edge.
+        return bestMatch >= 0 && row.isRange(std::max(0, patternStart - (end - patternStart) / 2), patternStart, false);
+    });
+    if (!range) return std::nullopt;
+    return std::array<int, 3>{(*range)[0], (*range)[1], bestMatch};
 }
 
 std::optional<int> TCode128Reader::decodeSymbol(const TBitArray& row, std::span<int, 6> counters, int position) {
@@ -176,7 +151,7 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, const TBit
             checkSum += weight * code;
         }
         lastStart = nextStart;
-        nextStart += sum(Fcounters);
+        nextStart += counterSum(Fcounters);
         if (code == CODE_START_A || code == CODE_START_B || code == CODE_START_C) return nullptr;
 
         if (code == CODE_STOP) {
@@ -266,7 +241,6 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, const TBit
         (*callback)(points[0]);
         (*callback)(points[1]);
     }
-    if (utf8.empty() && rawCodes.empty()) return nullptr;
     return std::make_unique<TReadResult>(std::move(utf8), std::move(rawCodes), std::move(points),
                                          TBarcodeFormat::CODE_128);
 }

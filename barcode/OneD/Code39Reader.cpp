@@ -1,9 +1,7 @@
 #include "barcode/OneD/Code39Reader.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <numeric>
 
 #include "barcode/Common/Unicode.h"
 
@@ -13,8 +11,6 @@ namespace {
 
 // The characters in the order of their check values (0 .. 42); the asterisk has none.
 constexpr std::string_view CHECK_DIGIT_STRING = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
-
-int sum(std::span<const int> values) { return std::accumulate(values.begin(), values.end(), 0); }
 
 } // namespace
 
@@ -62,26 +58,25 @@ std::optional<char> TCode39Reader::wordToCharacter(int word) {
     return std::nullopt;
 }
 
-std::string TCode39Reader::expandFullAscii(std::string_view text) {
+std::string TCode39Reader::expandFullAscii(std::string_view text) { return expandShiftPairs(text, "$%/+"); }
+
+std::string TCode39Reader::expandShiftPairs(std::string_view text, std::string_view shifts) {
     std::string decoded;
     decoded.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '+' && c != '$' && c != '%' && c != '/') {
-            decoded.push_back(c);
+        const size_t shift = shifts.find(text[i]);
+        if (shift == std::string_view::npos) {
+            decoded.push_back(text[i]);
             continue;
         }
         if (i + 1 >= text.size()) return {};
         const char next = text[++i];
         int decodedChar = -1;
-        switch (c) {
-        case '+': // lower-case letters
-            if (next >= 'A' && next <= 'Z') decodedChar = next + 32;
-            break;
-        case '$': // control characters 1 .. 26
+        switch (shift) {
+        case 0: // "$": control characters 1 .. 26
             if (next >= 'A' && next <= 'Z') decodedChar = next - 64;
             break;
-        case '%': // the remaining controls and punctuation
+        case 1: // "%": the remaining controls and punctuation
             if (next >= 'A' && next <= 'E') {
                 decodedChar = next - 38;
             } else if (next >= 'F' && next <= 'J') {
@@ -98,12 +93,15 @@ std::string TCode39Reader::expandFullAscii(std::string_view text) {
                 decodedChar = '`';
             }
             break;
-        case '/': // punctuation "!" .. "/" and ":"
+        case 2: // "/": punctuation "!" .. "/" and ":"
             if (next >= 'A' && next <= 'O') {
                 decodedChar = next - 32;
             } else if (next == 'Z') {
                 decodedChar = ':';
             }
+            break;
+        default: // "+": lower-case letters
+            if (next >= 'A' && next <= 'Z') decodedChar = next + 32;
             break;
         }
         if (decodedChar < 0) return {};
@@ -112,67 +110,25 @@ std::string TCode39Reader::expandFullAscii(std::string_view text) {
     return decoded;
 }
 
-std::optional<std::array<int, 2>> TCode39Reader::locateStartCharacter(const TBitArray& row) {
-    const int width = row.Size();
-    const int rowOffset = row.getNextSet(0);
-    counters.fill(0);
-    if (rowOffset >= width) return std::nullopt;
-
-    const int patternLength = static_cast<int>(counters.size());
-    int position = 0;
-    int patternStart = rowOffset;
-    bool isWhite = false;
-    for (int i = rowOffset; i < width; ++i) {
-        if (row.GetBit(i) != isWhite) {
-            ++counters[static_cast<size_t>(position)];
-            continue;
-        }
-        if (position == patternLength - 1) {
-            if (widthsToWord(counters) == START_STOP_WORD) return std::array<int, 2>{patternStart, i};
-            // Slide the window by one bar-space pair.
-            patternStart += counters[0] + counters[1];
-            std::copy(counters.begin() + 2, counters.end(), counters.begin());
-            counters[static_cast<size_t>(patternLength - 2)] = 0;
-            counters[static_cast<size_t>(patternLength - 1)] = 0;
-            --position;
-        } else {
-            ++position;
-        }
-        counters[static_cast<size_t>(position)] = 1;
-        isWhite = !isWhite;
-    }
-    return std::nullopt;
+std::optional<TGuardRange> TCode39Reader::locateStartCharacter(const TBitArray& row) {
+    return findPattern(row, 0, false, counters, [&](int, int) { return widthsToWord(counters) == START_STOP_WORD; });
 }
 
 std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, const TBitArray& row, const THints* /*hints*/) {
-    counters.fill(0);
     decodeRowResult.clear();
     const auto start = locateStartCharacter(row);
     if (!start) return nullptr;
 
-    // Skip the gap after the start character.
-    int nextStart = row.getNextSet((*start)[1]);
-    const int end = row.Size();
-
-    int lastStart = 0;
-    char decodedChar = 0;
-    do {
-        if (!recordPattern(row, nextStart, counters)) return nullptr;
-        const int word = widthsToWord(counters);
-        if (word < 0) return nullptr;
-        const auto character = wordToCharacter(word);
-        if (!character) return nullptr;
-        decodedChar = *character;
-        decodeRowResult.push_back(decodedChar);
-        lastStart = nextStart;
-        nextStart = row.getNextSet(nextStart + sum(counters));
-    } while (decodedChar != '*');
-    decodeRowResult.pop_back(); // the stop character
+    const auto stop = readToStopCharacter(row, (*start)[1], counters, decodeRowResult, [](std::span<const int> widths) {
+        return wordToCharacter(widthsToWord(widths));
+    });
+    if (!stop) return nullptr;
+    const auto [lastStart, nextStart] = *stop;
 
     // The space after the stop character must be at least half its width, unless it reaches the row's end.
-    const int lastPatternSize = sum(counters);
+    const int lastPatternSize = counterSum(counters);
     const int whiteSpaceAfterEnd = nextStart - lastStart - lastPatternSize;
-    if (nextStart != end && int64_t{whiteSpaceAfterEnd} * 2 < lastPatternSize) return nullptr;
+    if (nextStart != row.Size() && int64_t{whiteSpaceAfterEnd} * 2 < lastPatternSize) return nullptr;
 
     if (usingCheckDigit) {
         if (decodeRowResult.empty()) return nullptr;

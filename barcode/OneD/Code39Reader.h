@@ -35,10 +35,12 @@ public:
     // Replaces the shift pairs of full-ASCII mode by the characters they stand for;
     // an empty text when a pair is incomplete or unknown.
     static std::string expandFullAscii(std::string_view text);
+    // The same expansion with other shift characters, given in the roles of "$", "%", "/" and "+".
+    static std::string expandShiftPairs(std::string_view text, std::string_view shifts);
 
 private:
     // [start, end) of the first start character in the row.
-    std::optional<std::array<int, 2>> locateStartCharacter(const TBitArray& row);
+    std::optional<TGuardRange> locateStartCharacter(const TBitArray& row);
 
     bool usingCheckDigit;
     bool extendedMode;

@@ -40,7 +40,7 @@ public:
     static std::string expandFullAscii(std::string_view text);
 
 private:
-    std::optional<std::array<int, 2>> locateStartCharacter(const TBitArray& row);
+    std::optional<TGuardRange> locateStartCharacter(const TBitArray& row);
     static bool verifyOneCheckCharacter(std::string_view text, size_t checkPosition, int weightMax);
 
     std::array<int, 6> counters{};

@@ -44,19 +44,18 @@ public:
     static std::optional<int> matchDigitPattern(std::span<const int> counters);
 
 private:
-    using TRange = std::array<int, 2>;
-
-    std::optional<TRange> findItfStart(const TBitArray& row);
-    // The end guard, searched on the reversed row, answered in the row's own coordinates.
-    std::optional<TRange> findItfEnd(const TBitArray& row);
+    std::optional<TGuardRange> findItfStart(const TBitArray& row);
+    // The end guard, searched on the reversed row, answered in the row's own coordinates; its
+    // quiet zone is measured in narrow widths of the start guard.
+    std::optional<TGuardRange> findItfEnd(const TBitArray& row, TGuardRange startGuard);
     bool decodePairs(const TBitArray& row, int payloadStart, int payloadEnd, std::string& resultString);
-    // [start, end) of the first occurrence of the guard pattern from the dark pixel at rowOffset.
-    std::optional<TRange> findItfGuard(const TBitArray& row, int rowOffset, std::span<const int> pattern);
-    static int firstDarkPixel(const TBitArray& row);
+    // [start, end) of the first occurrence of the guard pattern, searched from the row's first dark pixel.
+    std::optional<TGuardRange> findItfGuard(const TBitArray& row, std::span<const int> pattern);
+    // The width of one narrow element: the start guard is four of them.
+    static int narrowWidth(TGuardRange startGuard);
     // Ten narrow widths of light pixels before the guard, or light pixels up to the row's edge.
-    bool checkLeadingQuietZone(const TBitArray& row, int guardStart) const;
+    static bool checkLeadingQuietZone(const TBitArray& row, int guardStart, int narrow);
 
-    int narrowWidth = 0; // of the start guard of the row being decoded
     std::array<int, 4> guardCounters{};
     std::array<int, 10> pairCounters{};
     std::array<int, 5> barCounters{};

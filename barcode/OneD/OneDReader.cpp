@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <variant>
 
 namespace barcode {
 
@@ -77,6 +78,11 @@ std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image, const T
         }
     }
     return nullptr;
+}
+
+const std::vector<int>* TOneDReader::integerHint(const THints* hints, TDecodeHintType key) {
+    const THintValue* value = hints != nullptr ? hints->find(key) : nullptr;
+    return value != nullptr ? std::get_if<std::vector<int>>(value) : nullptr;
 }
 
 bool TOneDReader::recordPattern(const TBitArray& row, int start, std::span<int> counters) {

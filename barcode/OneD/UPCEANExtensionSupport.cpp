@@ -1,6 +1,6 @@
 #include "barcode/OneD/UPCEANExtensionSupport.h"
 
-#include <numeric>
+#include <algorithm>
 #include <vector>
 
 #include "barcode/OneD/UPCEANReader.h"
@@ -9,36 +9,25 @@ namespace barcode {
 
 namespace {
 
-// Reads n add-on digits with the separator between them; bit n-1-x of `parity` is set for
-// each even-parity digit x. Answers the x after the last digit, or -1.
+// Reads the n add-on digits with the separators between them into resultString; answers the
+// x after the last digit, or -1 when fewer than n digits could be read.
 int readAddOnDigits(const TBitArray& row, TGuardRange startRange, std::string& resultString, std::span<int, 4> counters,
                     int n, int& parity) {
-    std::fill(counters.begin(), counters.end(), 0);
     const size_t before = resultString.size();
-    const int end = row.Size();
     int rowOffset = startRange[1];
-    parity = 0;
-    for (int x = 0; x < n && rowOffset < end; ++x) {
-        int digit = -1;
-        if (!TUPCEANReader::decodeDigit(row, counters, rowOffset, TUPCEANReader::ODD_EVEN_DIGIT_PATTERNS, digit))
-            return -1;
-        resultString.push_back(static_cast<char>('0' + digit % 10));
-        rowOffset += std::accumulate(counters.begin(), counters.end(), 0);
-        if (digit >= 10) parity |= 1 << (n - 1 - x);
-        if (x != n - 1) {
-            // Skip the two-module separator: its space, then its bar.
-            rowOffset = row.getNextSet(rowOffset);
-            rowOffset = row.getNextUnset(rowOffset);
-        }
-    }
-    if (resultString.size() - before != static_cast<size_t>(n)) return -1;
+    parity = TUPCEANReader::decodeDigits(row, counters, rowOffset, n, TUPCEANReader::ODD_EVEN_DIGIT_PATTERNS,
+                                         resultString, true);
+    if (parity < 0 || resultString.size() - before != static_cast<size_t>(n)) return -1;
     return rowOffset;
 }
 
-std::vector<TResultPoint> addOnPoints(int rowNumber, TGuardRange startRange, int end) {
+// The add-on symbol read from its start guard to `end`.
+std::unique_ptr<TReadResult> addOnResult(int rowNumber, TGuardRange startRange, int end, const std::string& text) {
     const float y = static_cast<float>(rowNumber);
-    return {TResultPoint(static_cast<float>((startRange[0] + startRange[1]) / 2), y),
-            TResultPoint(static_cast<float>(end), y)};
+    std::vector<TResultPoint> points{TResultPoint(static_cast<float>((startRange[0] + startRange[1]) / 2), y),
+                                     TResultPoint(static_cast<float>(end), y)};
+    return std::make_unique<TReadResult>(text, std::vector<uint8_t>{}, std::move(points),
+                                         TBarcodeFormat::UPCEAN_EXTENSION);
 }
 
 } // namespace
@@ -49,14 +38,10 @@ int TUPCEANExtension5Support::decodeAddOnDigits(const TBitArray& row, TGuardRang
     const size_t before = resultString.size();
     const int rowOffset = readAddOnDigits(row, startRange, resultString, FdecodeMiddleCounters, 5, parity);
     if (rowOffset < 0) return -1;
-    int checkDigit = -1;
-    for (size_t d = 0; d < ADD_ON_PARITY_TO_CHECK_DIGIT.size(); ++d) {
-        if (ADD_ON_PARITY_TO_CHECK_DIGIT[d] == parity) {
-            checkDigit = static_cast<int>(d);
-            break;
-        }
-    }
-    if (checkDigit < 0) return -1;
+    // The parity set names the check value of the five digits.
+    const auto match = std::find(ADD_ON_PARITY_TO_CHECK_DIGIT.begin(), ADD_ON_PARITY_TO_CHECK_DIGIT.end(), parity);
+    if (match == ADD_ON_PARITY_TO_CHECK_DIGIT.end()) return -1;
+    const auto checkDigit = static_cast<int>(match - ADD_ON_PARITY_TO_CHECK_DIGIT.begin());
     if (addOnChecksum(std::string_view(resultString).substr(before)) != checkDigit) return -1;
     return rowOffset;
 }
@@ -102,12 +87,9 @@ std::unique_ptr<TReadResult> TUPCEANExtension5Support::decodeRow(int rowNumber, 
     FdecodeRowStringBuffer.clear();
     const int end = decodeAddOnDigits(row, extensionStartRange, FdecodeRowStringBuffer);
     if (end < 0) return nullptr;
-    auto result = std::make_unique<TReadResult>(FdecodeRowStringBuffer, std::vector<uint8_t>{},
-                                                addOnPoints(rowNumber, extensionStartRange, end),
-                                                TBarcodeFormat::UPCEAN_EXTENSION);
-    if (FdecodeRowStringBuffer.size() == 5)
-        result->putMetadata(TResultMetadataType::SUGGESTED_PRICE,
-                            TResultMetaData::CreateStringMetadata(formatPrice(FdecodeRowStringBuffer)));
+    auto result = addOnResult(rowNumber, extensionStartRange, end, FdecodeRowStringBuffer);
+    result->putMetadata(TResultMetadataType::SUGGESTED_PRICE,
+                        TResultMetaData::CreateStringMetadata(formatPrice(FdecodeRowStringBuffer)));
     return result;
 }
 
@@ -127,12 +109,9 @@ std::unique_ptr<TReadResult> TUPCEANExtension2Support::decodeRow(int rowNumber, 
     FdecodeRowStringBuffer.clear();
     const int end = decodeAddOnDigits(row, extensionStartRange, FdecodeRowStringBuffer);
     if (end < 0) return nullptr;
-    auto result = std::make_unique<TReadResult>(FdecodeRowStringBuffer, std::vector<uint8_t>{},
-                                                addOnPoints(rowNumber, extensionStartRange, end),
-                                                TBarcodeFormat::UPCEAN_EXTENSION);
-    if (FdecodeRowStringBuffer.size() == 2)
-        result->putMetadata(TResultMetadataType::ISSUE_NUMBER,
-                            TResultMetaData::CreateStringMetadata(FdecodeRowStringBuffer));
+    auto result = addOnResult(rowNumber, extensionStartRange, end, FdecodeRowStringBuffer);
+    result->putMetadata(TResultMetadataType::ISSUE_NUMBER,
+                        TResultMetaData::CreateStringMetadata(FdecodeRowStringBuffer));
     return result;
 }
 

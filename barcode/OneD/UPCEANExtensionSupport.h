@@ -5,12 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "barcode/Common/BitArray.h"
+#include "barcode/OneD/OneDReader.h"
 #include "barcode/ReadResult.h"
 
 namespace barcode {
-
-using TGuardRange = std::array<int, 2>; // [start, end) of a guard pattern in a row
 
 // Five-digit add-on: parity carries a check value; the metadata is the suggested price.
 class TUPCEANExtension5Support {

@@ -1,8 +1,6 @@
 #include "barcode/OneD/UPCEANReader.h"
 
 #include <algorithm>
-#include <numeric>
-#include <variant>
 #include <vector>
 
 namespace barcode {
@@ -47,10 +45,8 @@ std::unique_ptr<TReadResult> TUPCEANReader::DoDecodeRow(int rowNumber, const TBi
         result->putAllMetaData(extension->ResultMetaData());
         result->addResultPoints(extension->resultPoints());
 
-        // Only a found add-on is checked against the allowed lengths; a value of another kind is ignored.
-        const THintValue* allowedValue =
-            hints != nullptr ? hints->find(TDecodeHintType::ALLOWED_EAN_EXTENSIONS) : nullptr;
-        const auto* allowed = allowedValue != nullptr ? std::get_if<std::vector<int>>(allowedValue) : nullptr;
+        // Only a found add-on is checked against the allowed lengths.
+        const std::vector<int>* allowed = integerHint(hints, TDecodeHintType::ALLOWED_EAN_EXTENSIONS);
         if (allowed != nullptr && !allowed->empty()) {
             const int length = static_cast<int>(extension->text().size());
             if (std::find(allowed->begin(), allowed->end(), length) == allowed->end()) return nullptr;
@@ -81,40 +77,12 @@ std::optional<TGuardRange> TUPCEANReader::findStartGuardPattern(const TBitArray&
 std::optional<TGuardRange> TUPCEANReader::findGuardPattern(const TBitArray& row, int rowOffset, bool whiteFirst,
                                                            std::span<const int> pattern) {
     constexpr size_t maxElements = 8;
-    const size_t n = pattern.size();
-    if (n < 2 || n > maxElements) return std::nullopt;
+    if (pattern.size() > maxElements) return std::nullopt;
     std::array<int, maxElements> storage{};
-    const std::span<int> counters(storage.data(), n);
-
-    const int width = row.Size();
-    rowOffset = std::max(rowOffset, 0);
-    rowOffset = whiteFirst ? row.getNextUnset(rowOffset) : row.getNextSet(rowOffset);
-    if (rowOffset >= width) return std::nullopt;
-
-    bool isWhite = whiteFirst;
-    size_t position = 0;
-    int patternStart = rowOffset;
-    for (int x = rowOffset; x < width; ++x) {
-        if (row.GetBit(x) != isWhite) {
-            ++counters[position];
-            continue;
-        }
-        if (position == n - 1) {
-            if (scorePattern(counters, pattern, ELEMENT_VARIANCE_LIMIT) < AVERAGE_VARIANCE_LIMIT)
-                return TGuardRange{patternStart, x};
-            // Slide by one bar-space pair.
-            patternStart += counters[0] + counters[1];
-            std::copy(counters.begin() + 2, counters.end(), counters.begin());
-            counters[n - 2] = 0;
-            counters[n - 1] = 0;
-            position = n - 2;
-        } else {
-            ++position;
-        }
-        counters[position] = 1;
-        isWhite = !isWhite;
-    }
-    return std::nullopt;
+    const std::span<int> counters(storage.data(), pattern.size());
+    return findPattern(row, rowOffset, whiteFirst, counters, [&](int, int) {
+        return scorePattern(counters, pattern, ELEMENT_VARIANCE_LIMIT) < AVERAGE_VARIANCE_LIMIT;
+    });
 }
 
 bool TUPCEANReader::decodeDigit(const TBitArray& row, std::span<int, 4> counters, int rowOffset,
@@ -130,6 +98,25 @@ bool TUPCEANReader::decodeDigit(const TBitArray& row, std::span<int, 4> counters
         }
     }
     return digit >= 0;
+}
+
+int TUPCEANReader::decodeDigits(const TBitArray& row, std::span<int, 4> counters, int& rowOffset, int count,
+                                std::span<const TDigitPattern> patterns, std::string& resultString, bool separated) {
+    if (count > 30) return -1; // one parity bit per digit
+    int parity = 0;
+    for (int x = 0; x < count && rowOffset < row.Size(); ++x) {
+        int digit = -1;
+        if (!decodeDigit(row, counters, rowOffset, patterns, digit)) return -1;
+        resultString.push_back(static_cast<char>('0' + digit % 10));
+        rowOffset += counterSum(counters);
+        if (digit >= 10) parity |= 1 << (count - 1 - x);
+        if (separated && x != count - 1) {
+            // Skip the separator: its space, then its bar.
+            rowOffset = row.getNextSet(rowOffset);
+            rowOffset = row.getNextUnset(rowOffset);
+        }
+    }
+    return parity;
 }
 
 bool TUPCEANReader::checkDigitValid(std::string_view text) {

@@ -56,9 +56,17 @@ public:
     static std::optional<TGuardRange> findStartGuardPattern(const TBitArray& row);
     static std::optional<TGuardRange> findGuardPattern(const TBitArray& row, int rowOffset, bool whiteFirst,
                                                        std::span<const int> pattern);
-    // Index of the best-matching row of `patterns` for the four elements at rowOffset, or -1.
+    // `digit` receives the index of the best-matching row of `patterns` for the four elements at
+    // rowOffset, or -1 when none matches well enough (answering false).
     static bool decodeDigit(const TBitArray& row, std::span<int, 4> counters, int rowOffset,
                             std::span<const TDigitPattern> patterns, int& digit);
+    // Reads up to `count` digits from rowOffset (fewer when the row ends first), appending each
+    // best-matching row of `patterns` mod 10 and leaving rowOffset after the last digit. With
+    // `separated`, the separator after every digit but the last is skipped. Answers the parity set
+    // (bit count-1-x for a digit x matched by rows 10..19, the even-parity ones), or -1 when a digit
+    // matches no pattern.
+    static int decodeDigits(const TBitArray& row, std::span<int, 4> counters, int& rowOffset, int count,
+                            std::span<const TDigitPattern> patterns, std::string& resultString, bool separated = false);
     static bool checkDigitValid(std::string_view text);
 
     // Appends the digits between the guards; answers the x just after the last digit, or < 0.

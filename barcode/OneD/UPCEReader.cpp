@@ -1,22 +1,11 @@
 #include "barcode/OneD/UPCEReader.h"
 
-#include <numeric>
-
 namespace barcode {
 
 int TUPCEReader::DecodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) {
-    FdecodeMiddleCounters.fill(0);
-    const int end = row.Size();
     int rowOffset = startRange[1];
-    int parity = 0;
-
-    for (int x = 0; x < 6 && rowOffset < end; ++x) {
-        int digit = -1;
-        if (!decodeDigit(row, FdecodeMiddleCounters, rowOffset, ODD_EVEN_DIGIT_PATTERNS, digit)) return -1;
-        resultString.push_back(static_cast<char>('0' + digit % 10));
-        rowOffset += std::accumulate(FdecodeMiddleCounters.begin(), FdecodeMiddleCounters.end(), 0);
-        if (digit >= 10) parity |= 1 << (5 - x);
-    }
+    const int parity = decodeDigits(row, FdecodeMiddleCounters, rowOffset, 6, ODD_EVEN_DIGIT_PATTERNS, resultString);
+    if (parity < 0) return -1;
 
     // The parity set names the number system and the check digit.
     for (size_t numberSystem = 0; numberSystem < UPCE_PARITY_PATTERNS.size(); ++numberSystem) {

@@ -90,6 +90,10 @@ TEST(ITFReader, DefaultLengths) {
         THints hints;
         hints.put(TDecodeHintType::ALLOWED_LENGTHS, std::vector<int>{});
         EXPECT_EQ(decodeText(itfRow(digits).toBits(), &hints).has_value(), c.found) << c.length;
+        // So does a hint holding something other than a list: it is ignored, the row is not failed.
+        THints flagOnly;
+        flagOnly.put(TDecodeHintType::ALLOWED_LENGTHS);
+        EXPECT_EQ(decodeText(itfRow(digits).toBits(), &flagOnly).has_value(), c.found) << c.length;
     }
 }
 

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <random>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "barcode/BinaryBitmap.h"
@@ -17,40 +15,30 @@
 #include "barcode/HybridBinarizer.h"
 #include "barcode/RGBLuminanceSource.h"
 #include "barcode/ScanManager.h"
-#include "cli/PictureLoader.h"
+#include "bench/BenchCanvas.h"
 
 namespace {
 
 using namespace barcode;
-
-struct TSize {
-    int width, height, scale;
-};
-TSize sizeOf(const benchmark::State& state) { return state.range(0) == 1 ? TSize{1152, 864, 2} : TSize{2304, 1728, 4}; }
+using namespace barcode::bench;
 
 // The 52 x 52 symbol of the test data (two blocks, C40), enlarged `scale` times into the centre
 // of a light canvas with noise below the binarizer's contrast limit; returned as grey levels.
 std::vector<uint8_t> makeGrey(const TSize& size) {
-    const auto symbol = loadPicture(std::string(BENCH_DATA_DIR) + "/dm/dm_c40_52x52.png");
-    if (!symbol) throw std::runtime_error("missing symbol picture");
+    const TBitmap symbol = loadSymbol("dm/dm_c40_52x52.png");
     std::mt19937 random(7);
     const size_t w = static_cast<size_t>(size.width);
     std::vector<uint8_t> grey(w * static_cast<size_t>(size.height));
     for (uint8_t& g : grey) g = static_cast<uint8_t>(190 + random() % 20);
-    const int symbolWidth = symbol->width * size.scale, symbolHeight = symbol->height * size.scale;
+    const int symbolWidth = symbol.width * size.scale, symbolHeight = symbol.height * size.scale;
     const int left = (size.width - symbolWidth) / 2, top = (size.height - symbolHeight) / 2;
     for (int y = 0; y < symbolHeight; ++y)
         for (int x = 0; x < symbolWidth; ++x) {
-            const bool dark = symbol->ScanLine(y / size.scale)[(x / size.scale) * 3] < 128;
-            if (dark)
+            if (isDarkAt(symbol, x, y, size.scale))
                 grey[static_cast<size_t>(top + y) * w + static_cast<size_t>(left + x)] =
                     static_cast<uint8_t>(30 + random() % 20);
         }
     return grey;
-}
-
-void setLabel(benchmark::State& state, const TSize& size) {
-    state.counters["megapixels"] = static_cast<double>(size.width) * size.height / 1e6;
 }
 
 void dmReadWhole(benchmark::State& state) {

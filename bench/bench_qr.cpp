@@ -5,8 +5,6 @@
 
 #include <cstdint>
 #include <random>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "barcode/BinaryBitmap.h"
@@ -15,17 +13,17 @@
 #include "barcode/QrCode/Internal/Detector.h"
 #include "barcode/QrCode/QRCodeReader.h"
 #include "barcode/RGBLuminanceSource.h"
-#include "cli/PictureLoader.h"
+#include "bench/BenchCanvas.h"
 
 namespace {
 
 using namespace barcode;
+using namespace barcode::bench;
 
 // The version 7 symbol of the test data, enlarged `scale` times onto a width x height canvas of
 // light texture, noise and dark clutter blocks.
 std::shared_ptr<TRGBLuminanceSource> makePicture(int width, int height, int scale) {
-    const auto symbol = loadPicture(std::string(BENCH_DATA_DIR) + "/qr/dec_qr_v7_L_versioninfo.png");
-    if (!symbol) throw std::runtime_error("missing symbol picture");
+    const TBitmap symbol = loadSymbol("qr/dec_qr_v7_L_versioninfo.png");
     std::mt19937 random(11);
     std::vector<uint8_t> grey(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
@@ -35,22 +33,13 @@ std::shared_ptr<TRGBLuminanceSource> makePicture(int width, int height, int scal
                 static_cast<uint8_t>((clutter ? 60 : 200) + static_cast<int>(random() % 20));
         }
     const int left = width / 3, top = height / 4;
-    for (int y = 0; y < symbol->height * scale && top + y < height; ++y)
-        for (int x = 0; x < symbol->width * scale && left + x < width; ++x) {
-            const bool dark = symbol->ScanLine(y / scale)[(x / scale) * 3] < 128;
+    for (int y = 0; y < symbol.height * scale && top + y < height; ++y)
+        for (int x = 0; x < symbol.width * scale && left + x < width; ++x) {
+            const bool dark = isDarkAt(symbol, x, y, scale);
             grey[static_cast<size_t>(top + y) * width + left + x] =
                 static_cast<uint8_t>((dark ? 30 : 210) + static_cast<int>(random() % 20));
         }
     return TRGBLuminanceSource::FromLuminances(std::move(grey), width, height);
-}
-
-struct TSize { int width, height, scale; };
-TSize sizeOf(const benchmark::State& state) {
-    return state.range(0) == 1 ? TSize{1152, 864, 2} : TSize{2304, 1728, 4};
-}
-
-void setLabel(benchmark::State& state, const TSize& size) {
-    state.counters["megapixels"] = static_cast<double>(size.width) * size.height / 1e6;
 }
 
 void qrReadWhole(benchmark::State& state) {

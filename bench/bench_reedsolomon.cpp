@@ -11,35 +11,12 @@
 #include "barcode/Common/ReedSolomon/GenericGF.h"
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
 #include "barcode/DefaultGridSampler.h"
+#include "tests/Common/ReedSolomonEncoder.h"
 
 using namespace barcode;
+using barcode::test_support::encode;
 
 namespace {
-
-// Systematic encoding: data followed by the remainder modulo the generator polynomial.
-std::vector<int> encode(const TGenericGF& field, const std::vector<int>& data, int ecCount) {
-    std::vector<int> generator{1};
-    for (int i = 0; i < ecCount; ++i) {
-        const int root = field.exp(i + field.GeneratorBase());
-        std::vector<int> next(generator.size() + 1, 0);
-        for (size_t j = 0; j < generator.size(); ++j) {
-            next[j] ^= generator[j];
-            next[j + 1] ^= field.multiply(generator[j], root);
-        }
-        generator = next;
-    }
-    std::vector<int> remainder(static_cast<size_t>(ecCount), 0);
-    for (int value : data) {
-        const int feedback = value ^ remainder[0];
-        std::rotate(remainder.begin(), remainder.begin() + 1, remainder.end());
-        remainder.back() = 0;
-        for (int j = 0; j < ecCount; ++j)
-            remainder[static_cast<size_t>(j)] ^= field.multiply(feedback, generator[static_cast<size_t>(j) + 1]);
-    }
-    std::vector<int> block = data;
-    block.insert(block.end(), remainder.begin(), remainder.end());
-    return block;
-}
 
 // A 255-codeword block with 32 check codewords (up to 16 errors correctable) in the QR field.
 void BM_ReedSolomonDecode(benchmark::State& state) {

@@ -3,29 +3,15 @@
 // with a quiet zone, optionally turned about the picture's centre.
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
+#include "QrGridFixture.h"
 #include "barcode/Common/BitMatrix.h"
 
 namespace dettest {
 
-// A grid stored as text: one line per row, "X" dark, "." light.
-inline barcode::TBitMatrix loadModuleGrid(const std::string& name) {
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/qr/" + name);
-    std::vector<std::string> rows;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) rows.push_back(line);
-    if (rows.empty()) throw std::runtime_error("missing grid " + name);
-    barcode::TBitMatrix grid(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
-    for (size_t y = 0; y < rows.size(); ++y)
-        for (size_t x = 0; x < rows[y].size(); ++x)
-            if (rows[y][x] == 'X') grid.setBit(static_cast<int>(x), static_cast<int>(y), true);
-    return grid;
-}
+// Grids stored as text, shared with the decoding tests.
+using qrtest::loadGrid;
 
 // Where a symbol drawn by `drawSymbol` puts module-space points.
 struct TPlacement {

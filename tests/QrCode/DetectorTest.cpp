@@ -36,7 +36,7 @@ TEST(QrDetector, SamplesDrawnSymbolsInAnyOrientation) {
                                            {"det_v7_L.txt", 3, 25, 4, 4},
                                            {"det_v7_L.txt", 4, -100, 4, 4},
                                            {"det_v7_L.txt", 5, 135, 3, 4}}) {
-        const TBitMatrix grid = dettest::loadModuleGrid(c.grid);
+        const TBitMatrix grid = dettest::loadGrid(c.grid);
         dettest::TPlacement place{};
         const TBitMatrix image = dettest::drawSymbol(grid, c.scale, c.degrees, c.quiet, &place);
         TDetector detector(image);
@@ -59,7 +59,7 @@ TEST(QrDetector, SamplesDrawnSymbolsInAnyOrientation) {
 }
 
 TEST(QrDetector, ReportsPatternsToTheCallback) {
-    const TBitMatrix image = dettest::drawSymbol(dettest::loadModuleGrid("det_v7_L.txt"), 4, 10, 4);
+    const TBitMatrix image = dettest::drawSymbol(dettest::loadGrid("det_v7_L.txt"), 4, 10, 4);
     std::vector<TResultPoint> reported;
     THints hints;
     hints.put(TDecodeHintType::NEED_RESULT_POINT_CALLBACK,
@@ -83,7 +83,7 @@ TEST(QrDetector, BinarizedPicture) {
     ASSERT_NE(matrix, nullptr);
     const auto result = TDetector(*matrix).detect(nullptr);
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(countDifferences(result->bits, dettest::loadModuleGrid("det_v3.txt")), 0);
+    EXPECT_EQ(countDifferences(result->bits, dettest::loadGrid("det_v3.txt")), 0);
     EXPECT_EQ(result->points.size(), 4u);
 }
 
@@ -124,7 +124,7 @@ TEST(QrDetector, SymbolDimensionIsOneModFour) {
 }
 
 TEST(QrDetector, PureMatrix) {
-    const TBitMatrix grid = dettest::loadModuleGrid("det_v1_M.txt");
+    const TBitMatrix grid = dettest::loadGrid("det_v1_M.txt");
     for (const double scale : {1.0, 3.0, 4.0}) {
         const auto bits = TDetector::extractPureMatrix(dettest::drawSymbol(grid, scale, 0, 2));
         ASSERT_TRUE(bits.has_value()) << scale;

@@ -64,7 +64,7 @@ TEST(QrFinderPattern, OrderBestPatterns) {
 }
 
 TEST(QrFinderPattern, FindsAndOrdersThePatternsOfDrawnSymbols) {
-    const TBitMatrix grid = dettest::loadModuleGrid("det_v1_M.txt");
+    const TBitMatrix grid = dettest::loadGrid("det_v1_M.txt");
     struct Case { double scale, degrees; };
     for (const Case& c : std::vector<Case>{{4, 0}, {3, 90}, {5, 180}, {6, 33}, {5, -120}}) {
         dettest::TPlacement place{};
@@ -89,7 +89,7 @@ TEST(QrFinderPattern, FindsAndOrdersThePatternsOfDrawnSymbols) {
 }
 
 TEST(QrFinderPattern, TwoPatternsAreNotEnough) {
-    TBitMatrix grid = dettest::loadModuleGrid("det_v1_M.txt");
+    TBitMatrix grid = dettest::loadGrid("det_v1_M.txt");
     // Wipe the bottom-left finder pattern.
     for (int y = 14; y < 21; ++y)
         for (int x = 0; x < 7; ++x) grid.setBit(x, y, false);
@@ -115,7 +115,7 @@ TEST(QrFinderPattern, ChoosesThreeByModuleSize) {
     EXPECT_NEAR(info->bottomLeft().estimatedModuleSize(), 5, 0.5);
 
     // A fourth pattern of a far larger module size is dropped.
-    const TBitMatrix grid = dettest::loadModuleGrid("det_v1_M.txt");
+    const TBitMatrix grid = dettest::loadGrid("det_v1_M.txt");
     const TBitMatrix symbol = dettest::drawSymbol(grid, 4, 0, 2);
     TBitMatrix image(symbol.width() + 100, symbol.height() + 100);
     for (int y = 0; y < symbol.height(); ++y)

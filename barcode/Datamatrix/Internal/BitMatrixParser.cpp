@@ -60,12 +60,11 @@ bool TBitMatrixParser::readModuleBit(int row, int column, int numRows, int numCo
     return mappingBitMatrix->getBit(column, row);
 }
 
-namespace {
-
-// Eight module positions (row, column), the first giving the most significant bit.
-using TModulePositions = std::array<std::pair<int, int>, 8>;
-
-} // namespace
+int TBitMatrixParser::readCodeword(const TModulePositions& positions, int numRows, int numColumns) {
+    int value = 0;
+    for (const auto& [r, c] : positions) value = (value << 1) | (readModuleBit(r, c, numRows, numColumns) ? 1 : 0);
+    return value;
+}
 
 int TBitMatrixParser::readUtahCodeword(int row, int column, int numRows, int numColumns) {
     const TModulePositions positions = {{{row - 2, column - 2},
@@ -76,45 +75,35 @@ int TBitMatrixParser::readUtahCodeword(int row, int column, int numRows, int num
                                          {row, column - 2},
                                          {row, column - 1},
                                          {row, column}}};
-    int value = 0;
-    for (const auto& [r, c] : positions) value = (value << 1) | (readModuleBit(r, c, numRows, numColumns) ? 1 : 0);
-    return value;
+    return readCodeword(positions, numRows, numColumns);
 }
 
 int TBitMatrixParser::readCornerCodeword1(int numRows, int numColumns) {
     const int R = numRows, C = numColumns;
     const TModulePositions positions = {
         {{R - 1, 0}, {R - 1, 1}, {R - 1, 2}, {0, C - 2}, {0, C - 1}, {1, C - 1}, {2, C - 1}, {3, C - 1}}};
-    int value = 0;
-    for (const auto& [r, c] : positions) value = (value << 1) | (readModuleBit(r, c, R, C) ? 1 : 0);
-    return value;
+    return readCodeword(positions, R, C);
 }
 
 int TBitMatrixParser::readCornerCodeword2(int numRows, int numColumns) {
     const int R = numRows, C = numColumns;
     const TModulePositions positions = {
         {{R - 3, 0}, {R - 2, 0}, {R - 1, 0}, {0, C - 4}, {0, C - 3}, {0, C - 2}, {0, C - 1}, {1, C - 1}}};
-    int value = 0;
-    for (const auto& [r, c] : positions) value = (value << 1) | (readModuleBit(r, c, R, C) ? 1 : 0);
-    return value;
+    return readCodeword(positions, R, C);
 }
 
 int TBitMatrixParser::readCornerCodeword3(int numRows, int numColumns) {
     const int R = numRows, C = numColumns;
     const TModulePositions positions = {
         {{R - 1, 0}, {R - 1, C - 1}, {0, C - 3}, {0, C - 2}, {0, C - 1}, {1, C - 3}, {1, C - 2}, {1, C - 1}}};
-    int value = 0;
-    for (const auto& [r, c] : positions) value = (value << 1) | (readModuleBit(r, c, R, C) ? 1 : 0);
-    return value;
+    return readCodeword(positions, R, C);
 }
 
 int TBitMatrixParser::readCornerCodeword4(int numRows, int numColumns) {
     const int R = numRows, C = numColumns;
     const TModulePositions positions = {
         {{R - 3, 0}, {R - 2, 0}, {R - 1, 0}, {0, C - 2}, {0, C - 1}, {1, C - 1}, {2, C - 1}, {3, C - 1}}};
-    int value = 0;
-    for (const auto& [r, c] : positions) value = (value << 1) | (readModuleBit(r, c, R, C) ? 1 : 0);
-    return value;
+    return readCodeword(positions, R, C);
 }
 
 std::optional<std::vector<uint8_t>> TBitMatrixParser::readCodewords() {

@@ -2,8 +2,10 @@
 // Reads the codewords of a sampled Data Matrix symbol: strips the finder, timing and alignment
 // patterns and follows the ECC 200 module placement.
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "barcode/Common/BitMatrix.h"
@@ -27,7 +29,11 @@ public:
     std::optional<std::vector<uint8_t>> readCodewords();
 
 private:
+    // Eight module positions (row, column), the first giving the most significant bit.
+    using TModulePositions = std::array<std::pair<int, int>, 8>;
+
     bool readModuleBit(int row, int column, int numRows, int numColumns);
+    int readCodeword(const TModulePositions& positions, int numRows, int numColumns);
     int readUtahCodeword(int row, int column, int numRows, int numColumns);
     int readCornerCodeword1(int numRows, int numColumns);
     int readCornerCodeword2(int numRows, int numColumns);

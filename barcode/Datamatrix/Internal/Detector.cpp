@@ -187,25 +187,36 @@ std::optional<TDetectorResult> TDataMatrixDetector::detect() const {
     return TDetectorResult{std::move(*bits), {topLeft, bottomLeftPoint, bottomRight, correctedTopRight}};
 }
 
-std::optional<TResultPoint> TDataMatrixDetector::correctTopRight(const TResultPoint& bottomLeft,
-                                                                 const TResultPoint& bottomRight,
-                                                                 const TResultPoint& topLeft,
-                                                                 const TResultPoint& topRight, int dimension) const {
-    // dimension is at least 2, and norm is checked, so none of the divisions is by zero.
-    float corr = static_cast<float>(distance(bottomLeft, bottomRight)) / static_cast<float>(dimension);
+std::optional<std::pair<TResultPoint, TResultPoint>>
+TDataMatrixDetector::topRightCandidates(const TResultPoint& bottomLeft, const TResultPoint& bottomRight,
+                                        const TResultPoint& topLeft, const TResultPoint& topRight, int dimensionTop,
+                                        int dimensionRight) const {
+    // The dimensions are at least 2, and the norms are checked, so none of the divisions is by zero.
+    // c1: the top-right corner pushed outward along the top edge by one module of the bottom edge.
+    float corr = static_cast<float>(distance(bottomLeft, bottomRight)) / static_cast<float>(dimensionTop);
     int norm = distance(topLeft, topRight);
     if (norm == 0) return std::nullopt;
     float cos = (topRight.x() - topLeft.x()) / static_cast<float>(norm);
     float sin = (topRight.y() - topLeft.y()) / static_cast<float>(norm);
     const TResultPoint c1(topRight.x() + corr * cos, topRight.y() + corr * sin);
 
-    corr = static_cast<float>(distance(bottomLeft, topLeft)) / static_cast<float>(dimension);
+    // c2: pushed outward along the right edge by one module of the left edge.
+    corr = static_cast<float>(distance(bottomLeft, topLeft)) / static_cast<float>(dimensionRight);
     norm = distance(bottomRight, topRight);
     if (norm == 0) return std::nullopt;
     cos = (topRight.x() - bottomRight.x()) / static_cast<float>(norm);
     sin = (topRight.y() - bottomRight.y()) / static_cast<float>(norm);
     const TResultPoint c2(topRight.x() + corr * cos, topRight.y() + corr * sin);
+    return std::pair{c1, c2};
+}
 
+std::optional<TResultPoint> TDataMatrixDetector::correctTopRight(const TResultPoint& bottomLeft,
+                                                                 const TResultPoint& bottomRight,
+                                                                 const TResultPoint& topLeft,
+                                                                 const TResultPoint& topRight, int dimension) const {
+    const auto candidates = topRightCandidates(bottomLeft, bottomRight, topLeft, topRight, dimension, dimension);
+    if (!candidates) return std::nullopt;
+    const auto& [c1, c2] = *candidates;
     if (!isValid(c1)) {
         if (isValid(c2)) return c2;
         return std::nullopt;
@@ -220,20 +231,10 @@ std::optional<TResultPoint>
 TDataMatrixDetector::correctTopRightRectangular(const TResultPoint& bottomLeft, const TResultPoint& bottomRight,
                                                 const TResultPoint& topLeft, const TResultPoint& topRight,
                                                 int dimensionTop, int dimensionRight) const {
-    float corr = static_cast<float>(distance(bottomLeft, bottomRight)) / static_cast<float>(dimensionTop);
-    int norm = distance(topLeft, topRight);
-    if (norm == 0) return std::nullopt;
-    float cos = (topRight.x() - topLeft.x()) / static_cast<float>(norm);
-    float sin = (topRight.y() - topLeft.y()) / static_cast<float>(norm);
-    const TResultPoint c1(topRight.x() + corr * cos, topRight.y() + corr * sin);
-
-    corr = static_cast<float>(distance(bottomLeft, topLeft)) / static_cast<float>(dimensionRight);
-    norm = distance(bottomRight, topRight);
-    if (norm == 0) return std::nullopt;
-    cos = (topRight.x() - bottomRight.x()) / static_cast<float>(norm);
-    sin = (topRight.y() - bottomRight.y()) / static_cast<float>(norm);
-    const TResultPoint c2(topRight.x() + corr * cos, topRight.y() + corr * sin);
-
+    const auto candidates =
+        topRightCandidates(bottomLeft, bottomRight, topLeft, topRight, dimensionTop, dimensionRight);
+    if (!candidates) return std::nullopt;
+    const auto& [c1, c2] = *candidates;
     if (!isValid(c1)) {
         if (isValid(c2)) return c2;
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/Common/Detector/WhiteRectangleDetector.h"
@@ -40,6 +41,14 @@ public:
 private:
     static int distance(const TResultPoint& a, const TResultPoint& b);
     bool isValid(const TResultPoint& p) const;
+    // The top-right corner pushed outward along the top edge and along the right edge; nothing
+    // when either edge has length zero.
+    std::optional<std::pair<TResultPoint, TResultPoint>> topRightCandidates(const TResultPoint& bottomLeft,
+                                                                            const TResultPoint& bottomRight,
+                                                                            const TResultPoint& topLeft,
+                                                                            const TResultPoint& topRight,
+                                                                            int dimensionTop,
+                                                                            int dimensionRight) const;
     std::optional<TResultPoint> correctTopRight(const TResultPoint& bottomLeft, const TResultPoint& bottomRight,
                                                 const TResultPoint& topLeft, const TResultPoint& topRight,
                                                 int dimension) const;

@@ -142,10 +142,9 @@ float TDetector::moduleSizeAlong(const TResultPoint& pattern, const TResultPoint
     const int otherX = floorToInt(otherPattern.x()), otherY = floorToInt(otherPattern.y());
     const float moduleSizeEst1 = spanBothDirections(patternX, patternY, otherX, otherY);
     const float moduleSizeEst2 = spanBothDirections(otherX, otherY, patternX, patternY);
-    auto unusable = [](float estimate) { return std::isnan(estimate) || estimate == -1.0f; };
-    // Each span crosses a whole finder pattern, 7 modules.
-    if (unusable(moduleSizeEst1)) return moduleSizeEst2 / 7.0f;
-    if (unusable(moduleSizeEst2)) return moduleSizeEst1 / 7.0f;
+    // Each span crosses a whole finder pattern, 7 modules; a walk that found no pattern gives NaN.
+    if (std::isnan(moduleSizeEst1)) return moduleSizeEst2 / 7.0f;
+    if (std::isnan(moduleSizeEst2)) return moduleSizeEst1 / 7.0f;
     return (moduleSizeEst1 + moduleSizeEst2) / 14.0f;
 }
 

@@ -68,11 +68,6 @@ float TFinderPatternFinder::middleFromRunEnd(const TStateCount& stateCount, int 
     return static_cast<float>(end - stateCount[4] - stateCount[3]) - static_cast<float>(stateCount[2]) / 2.0f;
 }
 
-TFinderPatternFinder::TStateCount& TFinderPatternFinder::clearedCrossCheckStateCount() {
-    FCrossCheckStateCount.fill(0);
-    return FCrossCheckStateCount;
-}
-
 std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const THints* hints) {
     const bool tryHarder = hasHint(hints, TDecodeHintType::TRY_HARDER);
     const int maxI = FImage.height();
@@ -165,146 +160,93 @@ bool TFinderPatternFinder::confirmCandidate(const TStateCount& stateCount, int i
     return true;
 }
 
-std::optional<float> TFinderPatternFinder::verifyColumn(int startI, int centerJ, int maxCount,
-                                                        int originalStateCountTotal) {
-    const int maxI = FImage.height();
-    TStateCount& stateCount = clearedCrossCheckStateCount();
+std::optional<TFinderPatternFinder::TCrossCheck> TFinderPatternFinder::crossCheckRuns(int startX, int startY, int dx,
+                                                                                     int dy, int maxCount) const {
+    const int width = FImage.width();
+    const int height = FImage.height();
+    // Pixel k steps from the start along the direction; negative k go against it.
+    auto inside = [&](int k) {
+        const int x = startX + k * dx, y = startY + k * dy;
+        return x >= 0 && y >= 0 && x < width && y < height;
+    };
+    auto black = [&](int k) { return FImage.getBit(startX + k * dx, startY + k * dy); };
+    TStateCount stateCount{};
 
-    // Upwards: the centre, the light ring, the outer dark ring (which may reach maxCount).
-    int y = startI;
-    while (y >= 0 && FImage.getBit(centerJ, y)) {
+    // Backwards: the centre, the light ring, the outer dark ring (which may reach maxCount).
+    int k = 0;
+    while (inside(k) && black(k)) {
         ++stateCount[2];
-        --y;
+        --k;
     }
-    if (y < 0) return std::nullopt;
-    while (y >= 0 && !FImage.getBit(centerJ, y) && stateCount[1] <= maxCount) {
+    if (!inside(k)) return std::nullopt;
+    while (inside(k) && !black(k) && stateCount[1] <= maxCount) {
         ++stateCount[1];
-        --y;
+        --k;
     }
-    if (y < 0 || stateCount[1] > maxCount) return std::nullopt;
-    while (y >= 0 && FImage.getBit(centerJ, y) && stateCount[0] <= maxCount) {
+    if (!inside(k) || stateCount[1] > maxCount) return std::nullopt;
+    while (inside(k) && black(k) && stateCount[0] <= maxCount) {
         ++stateCount[0];
-        --y;
+        --k;
     }
     if (stateCount[0] > maxCount) return std::nullopt;
 
-    // Downwards: the runs must stay under maxCount.
-    y = startI + 1;
-    while (y < maxI && FImage.getBit(centerJ, y)) {
+    // Forwards: the runs must stay under maxCount.
+    k = 1;
+    while (inside(k) && black(k)) {
         ++stateCount[2];
-        ++y;
+        ++k;
     }
-    if (y >= maxI) return std::nullopt;
-    while (y < maxI && !FImage.getBit(centerJ, y) && stateCount[3] < maxCount) {
+    if (!inside(k)) return std::nullopt;
+    while (inside(k) && !black(k) && stateCount[3] < maxCount) {
         ++stateCount[3];
-        ++y;
+        ++k;
     }
-    if (y >= maxI || stateCount[3] >= maxCount) return std::nullopt;
-    while (y < maxI && FImage.getBit(centerJ, y) && stateCount[4] < maxCount) {
+    if (!inside(k) || stateCount[3] >= maxCount) return std::nullopt;
+    while (inside(k) && black(k) && stateCount[4] < maxCount) {
         ++stateCount[4];
-        ++y;
+        ++k;
     }
     if (stateCount[4] >= maxCount) return std::nullopt;
+    return TCrossCheck{stateCount, k};
+}
 
+namespace {
+
+int totalOf(const std::array<int, 5>& stateCount) {
+    return stateCount[0] + stateCount[1] + stateCount[2] + stateCount[3] + stateCount[4];
+}
+
+} // namespace
+
+std::optional<float> TFinderPatternFinder::verifyColumn(int startI, int centerJ, int maxCount,
+                                                        int originalStateCountTotal) const {
+    const auto runs = crossCheckRuns(centerJ, startI, 0, 1, maxCount);
+    if (!runs) return std::nullopt;
     // The vertical extent must be close to the horizontal one.
-    const int stateCountTotal = stateCount[0] + stateCount[1] + stateCount[2] + stateCount[3] + stateCount[4];
+    const int stateCountTotal = totalOf(runs->stateCount);
     if (5 * std::abs(stateCountTotal - originalStateCountTotal) >= 2 * originalStateCountTotal) return std::nullopt;
-    if (!isFinderRatio(stateCount)) return std::nullopt;
-    return middleFromRunEnd(stateCount, y);
+    if (!isFinderRatio(runs->stateCount)) return std::nullopt;
+    return middleFromRunEnd(runs->stateCount, startI + runs->end);
 }
 
 std::optional<float> TFinderPatternFinder::verifyRow(int startJ, int centerI, int maxCount,
-                                                     int originalStateCountTotal) {
-    const int maxJ = FImage.width();
-    TStateCount& stateCount = clearedCrossCheckStateCount();
-
-    int x = startJ;
-    while (x >= 0 && FImage.getBit(x, centerI)) {
-        ++stateCount[2];
-        --x;
-    }
-    if (x < 0) return std::nullopt;
-    while (x >= 0 && !FImage.getBit(x, centerI) && stateCount[1] <= maxCount) {
-        ++stateCount[1];
-        --x;
-    }
-    if (x < 0 || stateCount[1] > maxCount) return std::nullopt;
-    while (x >= 0 && FImage.getBit(x, centerI) && stateCount[0] <= maxCount) {
-        ++stateCount[0];
-        --x;
-    }
-    if (stateCount[0] > maxCount) return std::nullopt;
-
-    x = startJ + 1;
-    while (x < maxJ && FImage.getBit(x, centerI)) {
-        ++stateCount[2];
-        ++x;
-    }
-    if (x >= maxJ) return std::nullopt;
-    while (x < maxJ && !FImage.getBit(x, centerI) && stateCount[3] < maxCount) {
-        ++stateCount[3];
-        ++x;
-    }
-    if (x >= maxJ || stateCount[3] >= maxCount) return std::nullopt;
-    while (x < maxJ && FImage.getBit(x, centerI) && stateCount[4] < maxCount) {
-        ++stateCount[4];
-        ++x;
-    }
-    if (stateCount[4] >= maxCount) return std::nullopt;
-
+                                                     int originalStateCountTotal) const {
+    const auto runs = crossCheckRuns(startJ, centerI, 1, 0, maxCount);
+    if (!runs) return std::nullopt;
     // The row was scanned already, so its extent must agree closely.
-    const int stateCountTotal = stateCount[0] + stateCount[1] + stateCount[2] + stateCount[3] + stateCount[4];
+    const int stateCountTotal = totalOf(runs->stateCount);
     if (5 * std::abs(stateCountTotal - originalStateCountTotal) >= originalStateCountTotal) return std::nullopt;
-    if (!isFinderRatio(stateCount)) return std::nullopt;
-    return middleFromRunEnd(stateCount, x);
+    if (!isFinderRatio(runs->stateCount)) return std::nullopt;
+    return middleFromRunEnd(runs->stateCount, startJ + runs->end);
 }
 
-bool TFinderPatternFinder::verifyDiagonal(int startI, int centerJ, int maxCount, int originalStateCountTotal) {
-    const int maxI = FImage.height();
-    const int maxJ = FImage.width();
-    TStateCount& stateCount = clearedCrossCheckStateCount();
-
-    // Up and to the left.
-    int k = 0;
-    auto insideBefore = [&] { return k <= startI && k <= centerJ; };
-    while (insideBefore() && FImage.getBit(centerJ - k, startI - k)) {
-        ++stateCount[2];
-        ++k;
-    }
-    if (!insideBefore()) return false;
-    while (insideBefore() && !FImage.getBit(centerJ - k, startI - k) && stateCount[1] <= maxCount) {
-        ++stateCount[1];
-        ++k;
-    }
-    if (!insideBefore() || stateCount[1] > maxCount) return false;
-    while (insideBefore() && FImage.getBit(centerJ - k, startI - k) && stateCount[0] <= maxCount) {
-        ++stateCount[0];
-        ++k;
-    }
-    if (stateCount[0] > maxCount) return false;
-
-    // Down and to the right.
-    k = 1;
-    auto insideAfter = [&] { return startI + k < maxI && centerJ + k < maxJ; };
-    while (insideAfter() && FImage.getBit(centerJ + k, startI + k)) {
-        ++stateCount[2];
-        ++k;
-    }
-    if (!insideAfter()) return false;
-    while (insideAfter() && !FImage.getBit(centerJ + k, startI + k) && stateCount[3] < maxCount) {
-        ++stateCount[3];
-        ++k;
-    }
-    if (!insideAfter() || stateCount[3] >= maxCount) return false;
-    while (insideAfter() && FImage.getBit(centerJ + k, startI + k) && stateCount[4] < maxCount) {
-        ++stateCount[4];
-        ++k;
-    }
-    if (stateCount[4] >= maxCount) return false;
-
-    const int stateCountTotal = stateCount[0] + stateCount[1] + stateCount[2] + stateCount[3] + stateCount[4];
+bool TFinderPatternFinder::verifyDiagonal(int startI, int centerJ, int maxCount, int originalStateCountTotal) const {
+    // Up-left to down-right through the centre.
+    const auto runs = crossCheckRuns(centerJ, startI, 1, 1, maxCount);
+    if (!runs) return false;
+    const int stateCountTotal = totalOf(runs->stateCount);
     return std::abs(stateCountTotal - originalStateCountTotal) < 2 * originalStateCountTotal &&
-           isFinderRatio(stateCount);
+           isFinderRatio(runs->stateCount);
 }
 
 int TFinderPatternFinder::rowSkipEstimate() {

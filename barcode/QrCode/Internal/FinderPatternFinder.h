@@ -76,18 +76,25 @@ private:
 
     static float middleFromRunEnd(const TStateCount& stateCount, int end);
     bool confirmCandidate(const TStateCount& stateCount, int i, int j);
-    std::optional<float> verifyColumn(int startI, int centerJ, int maxCount, int originalStateCountTotal);
-    std::optional<float> verifyRow(int startJ, int centerI, int maxCount, int originalStateCountTotal);
-    bool verifyDiagonal(int startI, int centerJ, int maxCount, int originalStateCountTotal);
+    // The five runs of a pattern crossed through (startX, startY) along the direction (dx, dy),
+    // and `end`, the step count from the start to the first pixel after the forward runs.
+    struct TCrossCheck {
+        TStateCount stateCount;
+        int end;
+    };
+    // Counts the centre, light ring and outer ring backwards (each up to maxCount), then
+    // forwards (each below maxCount); nothing when a run is too long or the image edge cuts one.
+    std::optional<TCrossCheck> crossCheckRuns(int startX, int startY, int dx, int dy, int maxCount) const;
+    std::optional<float> verifyColumn(int startI, int centerJ, int maxCount, int originalStateCountTotal) const;
+    std::optional<float> verifyRow(int startJ, int centerI, int maxCount, int originalStateCountTotal) const;
+    bool verifyDiagonal(int startI, int centerJ, int maxCount, int originalStateCountTotal) const;
     int rowSkipEstimate();
     bool confirmedCentersAgree() const;
     std::optional<std::array<TFinderPattern, 3>> chooseBestThree();
-    TStateCount& clearedCrossCheckStateCount();
 
     const TBitMatrix& FImage;
     std::vector<TFinderPattern> FPossibleCenters;
     bool FhasSkipped = false;
-    TStateCount FCrossCheckStateCount{};
     TResultPointCallback FresultPointCallback;
 };
 

@@ -11,6 +11,19 @@ TReadResult::TReadResult(std::string text, std::vector<uint8_t> rawBytes, std::v
     if (FText.empty() && FRawBytes.empty()) throw EArgumentError("Text and bytes are null.");
 }
 
+std::unique_ptr<TReadResult> TReadResult::FromDecoderResult(TDecoderResult&& decoded, std::vector<TResultPoint> points,
+                                                          TBarcodeFormat format) {
+    auto result = std::make_unique<TReadResult>(std::move(decoded.Text), std::move(decoded.RawBytes), std::move(points),
+                                                format);
+    if (decoded.ByteSegments)
+        result->putMetadata(TResultMetadataType::BYTE_SEGMENTS,
+                            TResultMetaData::CreateByteSegmentsMetadata(decoded.ByteSegments));
+    if (!decoded.ECLevel.empty())
+        result->putMetadata(TResultMetadataType::ERROR_CORRECTION_LEVEL,
+                            TResultMetaData::CreateStringMetadata(decoded.ECLevel));
+    return result;
+}
+
 void TReadResult::putMetadata(TResultMetadataType key, IMetaData value) {
     if (!FResultMetadata) FResultMetadata = std::make_unique<TResultMetaData>();
     FResultMetadata->put(key, std::move(value));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "barcode/BarcodeFormat.h"
+#include "barcode/DecoderResult.h"
 #include "barcode/ResultMetadataType.h"
 #include "barcode/ResultPoint.h"
 
@@ -20,6 +21,11 @@ public:
     // Raises "Text and bytes are null." when both text and raw bytes are empty.
     TReadResult(std::string text, std::vector<uint8_t> rawBytes, std::vector<TResultPoint> resultPoints,
                 TBarcodeFormat format, TimeStamp timeStamp = std::chrono::system_clock::now());
+
+    // The result of a two-dimensional symbol: the decoder's text and raw bytes, with its byte
+    // segments and error-correction level as metadata when it has them.
+    static std::unique_ptr<TReadResult> FromDecoderResult(TDecoderResult&& decoded, std::vector<TResultPoint> points,
+                                                          TBarcodeFormat format);
 
     const std::string& text() const { return FText; }
     void setText(std::string text) { FText = std::move(text); }

@@ -23,15 +23,7 @@ std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image, con
     }
     if (!decoderResult) return nullptr;
 
-    auto result = std::make_unique<TReadResult>(decoderResult->Text, decoderResult->RawBytes, std::move(points),
-                                                TBarcodeFormat::DATA_MATRIX);
-    if (decoderResult->ByteSegments)
-        result->putMetadata(TResultMetadataType::BYTE_SEGMENTS,
-                            TResultMetaData::CreateByteSegmentsMetadata(decoderResult->ByteSegments));
-    if (!decoderResult->ECLevel.empty())
-        result->putMetadata(TResultMetadataType::ERROR_CORRECTION_LEVEL,
-                            TResultMetaData::CreateStringMetadata(decoderResult->ECLevel));
-    return result;
+    return TReadResult::FromDecoderResult(std::move(*decoderResult), std::move(points), TBarcodeFormat::DATA_MATRIX);
 }
 
 std::optional<TBitMatrix> TDataMatrixReader::extractPureSymbol(const TBitMatrix& image) {

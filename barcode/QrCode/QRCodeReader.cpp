@@ -28,19 +28,14 @@ std::unique_ptr<TReadResult> TQRCodeReader::decode(TBinaryBitmap& image, const T
     if (const auto* metaData = std::any_cast<qrcode::TQRCodeDecoderMetaData>(&decoderResult->Other))
         metaData->applyMirroredCorrection(points);
 
-    auto result = std::make_unique<TReadResult>(std::move(decoderResult->Text), std::move(decoderResult->RawBytes),
-                                                std::move(points), TBarcodeFormat::QR_CODE);
-    if (decoderResult->ByteSegments)
-        result->putMetadata(TResultMetadataType::BYTE_SEGMENTS,
-                            TResultMetaData::CreateByteSegmentsMetadata(decoderResult->ByteSegments));
-    if (!decoderResult->ECLevel.empty())
-        result->putMetadata(TResultMetadataType::ERROR_CORRECTION_LEVEL,
-                            TResultMetaData::CreateStringMetadata(decoderResult->ECLevel));
-    if (decoderResult->StructuredAppend()) {
+    const bool structuredAppend = decoderResult->StructuredAppend();
+    const int sequence = decoderResult->StructuredAppendSequenceNumber, parity = decoderResult->StructuredAppendParity;
+    auto result = TReadResult::FromDecoderResult(std::move(*decoderResult), std::move(points), TBarcodeFormat::QR_CODE);
+    if (structuredAppend) {
         result->putMetadata(TResultMetadataType::STRUCTURED_APPEND_SEQUENCE,
-                            TResultMetaData::CreateIntegerMetadata(decoderResult->StructuredAppendSequenceNumber));
+                            TResultMetaData::CreateIntegerMetadata(sequence));
         result->putMetadata(TResultMetadataType::STRUCTURED_APPEND_PARITY,
-                            TResultMetaData::CreateIntegerMetadata(decoderResult->StructuredAppendParity));
+                            TResultMetaData::CreateIntegerMetadata(parity));
     }
     return result;
 }

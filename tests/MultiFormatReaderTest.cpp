@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <typeinfo>
 
 #include "barcode/Datamatrix/DataMatrixReader.h"
@@ -110,4 +113,65 @@ TEST(ScanManager, EndToEnd) {
     auto result = TScanManager(TBarcodeFormat::NONE, std::move(hints)).Scan(inverted);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->text(), "HELLO WORLD 2024 $%*+-./:");
+}
+
+// Each scan manager owns all of its working storage: scans on several threads at once, each on
+// symbologies whose readers keep row buffers, counters and cached matrices, give the same texts
+// as scans one at a time.
+TEST(ScanManager, ScansOnSeveralThreadsDoNotInterfere) {
+    struct Case {
+        std::string path;
+        std::string text;
+    };
+    const std::string data = TEST_DATA_DIR;
+    std::ifstream dmText(data + "/dm/dm_c40_52x52.txt", std::ios::binary);
+    const std::string dmExpected((std::istreambuf_iterator<char>(dmText)), std::istreambuf_iterator<char>());
+    const std::vector<Case> cases = {
+        {data + "/scan/qr_numeric_v1_L.png", "31415926535897932384"},
+        {data + "/oned/ean13_addon5.png", "5901234123457"},
+        {data + "/oned/upce_ns0.png", "01234565"},
+        {data + "/oned/c128_setB.png", "Hello-128 World"},
+        {data + "/oned/c39_alphabet.png", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"},
+        {data + "/oned/itf_16.png", "1122334455667788"},
+        {data + "/dm/dm_c40_52x52.png", dmExpected},
+    };
+    // The texts of one scan at a time are the reference.
+    std::vector<TBitmap> pictures;
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        auto bitmap = loadPicture(c.path);
+        ASSERT_TRUE(bitmap.has_value()) << c.path;
+        auto result = TScanManager().Scan(*bitmap);
+        ASSERT_NE(result, nullptr) << c.path;
+        EXPECT_EQ(result->text(), c.text) << c.path;
+        pictures.push_back(std::move(*bitmap));
+        expected.push_back(result->text());
+    }
+
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 3;
+    std::vector<std::vector<std::string>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            TScanManager manager; // one per thread, reused for every scan of that thread
+            for (int round = 0; round < kRounds; ++round)
+                for (size_t i = 0; i < pictures.size(); ++i) {
+                    // Each thread walks the pictures from a different starting point.
+                    const size_t k = (i + static_cast<size_t>(t)) % pictures.size();
+                    auto result = manager.Scan(pictures[k]);
+                    seen[static_cast<size_t>(t)].push_back(result ? result->text() : std::string("<none>"));
+                }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    for (int t = 0; t < kThreads; ++t) {
+        const auto& texts = seen[static_cast<size_t>(t)];
+        ASSERT_EQ(texts.size(), kRounds * pictures.size());
+        for (size_t n = 0; n < texts.size(); ++n) {
+            const size_t k = (n % pictures.size() + static_cast<size_t>(t)) % pictures.size();
+            EXPECT_EQ(texts[n], expected[k]) << "thread " << t << ", " << cases[k].path;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "barcode/BaseLuminanceSource.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "barcode/Exceptions.h"
@@ -32,7 +33,7 @@ const uint8_t* TBaseLuminanceSource::getRow(int y, std::vector<uint8_t>& row) {
 }
 
 std::shared_ptr<TLuminanceSource> TBaseLuminanceSource::crop(int left, int top, int width, int height) {
-    if (left + width > FWidth || top + height > FHeight)
+    if (int64_t{left} + width > FWidth || int64_t{top} + height > FHeight)
         throw EArgumentError("Crop rectangle does not fit within image data.");
     if (left < 0 || top < 0 || width < 0 || height < 0)
         throw EArgumentError("Crop rectangle does not fit within image data.");

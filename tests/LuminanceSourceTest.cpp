@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "barcode/Exceptions.h"
 #include "barcode/InvertedLuminanceSource.h"
 #include "barcode/RGBLuminanceSource.h"
@@ -53,6 +55,8 @@ TEST(LuminanceSource, RowsCropRotateInvert) {
     auto cropped = source->crop(1, 0, 2, 2);
     EXPECT_EQ(cropped->Matrix(), (std::vector<uint8_t>{2, 3, 5, 6}));
     EXPECT_THROW(source->crop(2, 0, 2, 1), EArgumentError);
+    EXPECT_THROW(source->crop(1, 0, INT_MAX, 1), EArgumentError);
+    EXPECT_THROW(source->crop(0, 1, 1, INT_MAX), EArgumentError);
 
     auto inverted = source->invert();
     EXPECT_EQ(inverted->Matrix(), (std::vector<uint8_t>{254, 253, 252, 251, 250, 249}));

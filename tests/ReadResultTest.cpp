@@ -57,6 +57,12 @@ TEST(ResultPoint, OrderBestPatterns) {
     std::vector<TResultPoint> shuffled = {{10, 0}, {0, 10}, {0, 0}};
     TResultPointHelpers::orderBestPatterns(std::span<TResultPoint>(shuffled));
     EXPECT_EQ(shuffled, points);
+
+    // Nearly collinear: the turn value is a tiny negative number that single-precision products
+    // would round to 0, so A and C are swapped.
+    std::vector<TResultPoint> flat = {{46.125f, 198.25f}, {66.7204056f, 196.38765f}, {93.125f, 194.0f}};
+    TResultPointHelpers::orderBestPatterns(std::span<TResultPoint>(flat));
+    EXPECT_EQ(flat, (std::vector<TResultPoint>{{93.125f, 194.0f}, {66.7204056f, 196.38765f}, {46.125f, 198.25f}}));
 }
 
 TEST(MathUtils, RoundToInt) {

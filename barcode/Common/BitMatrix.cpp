@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "barcode/Exceptions.h"
 
@@ -20,8 +21,9 @@ void TBitMatrix::clear() { std::fill(Fbits.begin(), Fbits.end(), 0u); }
 void TBitMatrix::setRegion(int left, int top, int width, int height) {
     if (top < 0 || left < 0) throw EArgumentError("Left and top must be non-negative");
     if (height < 1 || width < 1) throw EArgumentError("Height and width must be at least 1");
+    if (int64_t{top} + height > Fheight || int64_t{left} + width > Fwidth)
+        throw EArgumentError("The region must fit inside the matrix");
     const int right = left + width, bottom = top + height;
-    if (bottom > Fheight || right > Fwidth) throw EArgumentError("The region must fit inside the matrix");
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) Fbits[index(x, y)] |= 1u << (x & 31);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/Exceptions.h"
 
@@ -24,7 +26,10 @@ TEST(BitMatrix, SetRegionChecks) {
     struct Case { int left, top, width, height; const char* message; };
     for (const Case& c : {Case{-1, 0, 1, 1, "Left and top must be non-negative"},
                           Case{0, 0, 0, 5, "Height and width must be at least 1"},
-                          Case{5, 5, 6, 1, "The region must fit inside the matrix"}}) {
+                          Case{5, 5, 6, 1, "The region must fit inside the matrix"},
+                          // Extents whose end overflows an int are refused, not wrapped around.
+                          Case{5, 0, INT_MAX, 1, "The region must fit inside the matrix"},
+                          Case{0, 5, 1, INT_MAX, "The region must fit inside the matrix"}}) {
         try {
             m.setRegion(c.left, c.top, c.width, c.height);
             ADD_FAILURE() << c.message;

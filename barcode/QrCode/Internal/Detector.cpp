@@ -151,7 +151,9 @@ float TDetector::moduleSizeAlong(const TResultPoint& pattern, const TResultPoint
 float TDetector::spanBothDirections(int fromX, int fromY, int toX, int toY) const {
     float result = spanOneDirection(fromX, fromY, toX, toY);
 
-    // The opposite direction, shortened proportionally where it would leave the image.
+    // The opposite direction, shortened proportionally where it would leave the image. The scale
+    // stays fractional so that the shortened walk keeps the direction of the line between the
+    // patterns; a walk along the row or column instead crosses a rotated pattern on another line.
     float scale = 1.0f;
     int otherToX = fromX - (toX - fromX);
     if (otherToX < 0) {

@@ -1,5 +1,8 @@
 #include "barcode/BinaryBitmap.h"
 
+#include <algorithm>
+#include <string>
+
 #include "barcode/Exceptions.h"
 
 namespace barcode {
@@ -11,6 +14,29 @@ TBinaryBitmap::TBinaryBitmap(std::unique_ptr<TBinarizer> binarizer) : FBinarizer
 const TBitMatrix* TBinaryBitmap::BlackMatrix() {
     if (FMatrix == nullptr) FMatrix = FBinarizer->BlackMatrix();
     return FMatrix;
+}
+
+bool TBinaryBitmap::getBlackRow(int y, TBitArray& row) {
+    const int height = Height();
+    // The luminance sources read rows unchecked; a row outside the picture is refused here.
+    if (y < 0 || y >= height) throw EArgumentError("Requested row is outside the image: " + std::to_string(y));
+    if (FRows.empty()) FRows.resize(static_cast<size_t>(height));
+    std::optional<TCachedRow>& cached = FRows[static_cast<size_t>(y)];
+    if (!cached) {
+        TBitArray bits;
+        const bool black = FBinarizer->GetBlackRow(y, bits);
+        cached.emplace(TCachedRow{black, std::move(bits)});
+    }
+    const TBitArray& bits = cached->bits;
+    const int width = Width();
+    if (row.Size() >= width && width > 0) {
+        // A row at least as long keeps its size; bits past the picture's width stay clear.
+        row.clear();
+        std::copy(bits.Bits().begin(), bits.Bits().end(), row.Bits().begin());
+    } else {
+        row = bits;
+    }
+    return cached->black;
 }
 
 std::unique_ptr<TBinaryBitmap> TBinaryBitmap::rotateCounterClockwise() const {

@@ -2,6 +2,8 @@
 // The black-and-white picture handed to the readers: rows on demand, the whole matrix cached.
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "barcode/Binarizer.h"
 
@@ -18,7 +20,9 @@ public:
     // The whole picture binarized, computed on first use; null when the binarizer cannot make it
     // (a null answer is not remembered).
     const TBitMatrix* BlackMatrix();
-    bool getBlackRow(int y, TBitArray& row) { return FBinarizer->GetBlackRow(y, row); }
+    // Row y binarized on its own. Every one-dimensional reader asks for the same rows, so each row
+    // is binarized once and later requests copy it; `row` is resized as the binarizer would.
+    bool getBlackRow(int y, TBitArray& row);
 
     bool RotateSupported() const { return FBinarizer->LuminanceSource().RotateSupported(); }
     // A new binary bitmap over the picture turned by 90 degrees counter-clockwise.
@@ -27,6 +31,11 @@ public:
 private:
     std::unique_ptr<TBinarizer> FBinarizer;
     const TBitMatrix* FMatrix = nullptr;
+    struct TCachedRow {
+        bool black;
+        TBitArray bits;
+    };
+    std::vector<std::optional<TCachedRow>> FRows; // by row number, filled on first request
 };
 
 } // namespace barcode

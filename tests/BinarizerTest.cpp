@@ -81,3 +81,47 @@ TEST(BinaryBitmap, RotationAndNullArguments) {
     EXPECT_THROW(TBinaryBitmap(nullptr), EArgumentError);
     EXPECT_THROW(THybridBinarizer(nullptr), EArgumentError);
 }
+
+// Rows come from the binary bitmap as the binarizer makes them, however often they are asked for
+// and whatever the caller did to an earlier copy.
+TEST(BinaryBitmap, RepeatedRowRequestsGiveTheBinarizersRow) {
+    const int width = 40, height = 3;
+    // Row 0: one dark bar on white; rows 1 and 2 uniformly dark, too flat for a black point.
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height), 10);
+    for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(x)] = x >= 10 && x < 14 ? 20 : 220;
+    const auto source = TRGBLuminanceSource::FromLuminances(pixels, width, height);
+    TGlobalHistogramBinarizer reference(source);
+    TBitArray expected(width);
+    ASSERT_TRUE(reference.GetBlackRow(0, expected));
+
+    TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
+    TBitArray first(width);
+    ASSERT_TRUE(image.getBlackRow(0, first));
+    EXPECT_EQ(first.Bits(), expected.Bits());
+    first.Reverse(); // the readers reverse their copy in place
+    TBitArray again(width);
+    ASSERT_TRUE(image.getBlackRow(0, again));
+    EXPECT_EQ(again.Bits(), expected.Bits());
+
+    // A longer row keeps its length with nothing set past the picture; a shorter one is replaced.
+    TBitArray longer(100);
+    longer.setRange(0, 100);
+    ASSERT_TRUE(image.getBlackRow(0, longer));
+    EXPECT_EQ(longer.Size(), 100);
+    for (int x = 0; x < 100; ++x) EXPECT_EQ(longer.GetBit(x), x >= 10 && x < 14) << x;
+    TBitArray shorter(5);
+    ASSERT_TRUE(image.getBlackRow(0, shorter));
+    EXPECT_EQ(shorter.Size(), width);
+
+    // A flat row has no black point, the first time and every time after; its bits are cleared.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        TBitArray flat(width);
+        flat.setRange(0, width);
+        EXPECT_FALSE(image.getBlackRow(1, flat));
+        EXPECT_TRUE(flat.isRange(0, width, false));
+    }
+    // Rows outside the picture are refused.
+    TBitArray outside(width);
+    EXPECT_THROW(image.getBlackRow(height, outside), EArgumentError);
+    EXPECT_THROW(image.getBlackRow(-1, outside), EArgumentError);
+}

@@ -1,5 +1,6 @@
 #include "barcode/OneD/Code39Reader.h"
 
+#include <array>
 #include <climits>
 #include <cstdint>
 
@@ -22,33 +23,34 @@ TCode39Reader::TCode39Reader(bool usingCheckDigit, bool extendedMode)
 int TCode39Reader::widthsToWord(std::span<const int> counters) {
     const size_t n = counters.size();
     if (n == 0 || n > 30) return -1;
-    int floor = 0;
-    while (true) {
-        // The narrowest element wider than the last threshold separates narrow from wide.
-        int threshold = INT_MAX;
-        for (int counter : counters) {
-            if (counter < threshold && counter > floor) threshold = counter;
+    // Raising the narrow/wide threshold through the widths present, from the narrowest, the first
+    // threshold that leaves at most three elements wider decides. Exactly three are left only when
+    // that threshold is the fourth-widest width and the third-widest is wider still; so find the
+    // four widest in one pass instead of trying every threshold.
+    if (n < 4) return -1;
+    std::array<int, 4> widest{INT_MIN, INT_MIN, INT_MIN, INT_MIN}; // descending
+    for (const int counter : counters) {
+        if (counter <= widest[3]) continue;
+        size_t k = 3;
+        while (k > 0 && counter > widest[k - 1]) {
+            widest[k] = widest[k - 1];
+            --k;
         }
-        floor = threshold;
-        int wideCount = 0;
-        int64_t wideTotal = 0;
-        int word = 0;
-        for (size_t i = 0; i < n; ++i) {
-            if (counters[i] > threshold) {
-                word |= 1 << (n - 1 - i);
-                ++wideCount;
-                wideTotal += counters[i];
-            }
-        }
-        if (wideCount == 3) {
-            // No wide element may be as wide as the other two together.
-            for (int counter : counters) {
-                if (counter > threshold && int64_t{counter} * 2 >= wideTotal) return -1;
-            }
-            return word;
-        }
-        if (wideCount < 3) return -1;
+        widest[k] = counter;
     }
+    const int threshold = widest[3];
+    // Thresholds are positive widths only, and equal third and fourth widths skip from four wide
+    // elements to two.
+    if (threshold <= 0 || widest[2] == threshold) return -1;
+
+    int word = 0;
+    const int64_t wideTotal = int64_t{widest[0]} + widest[1] + widest[2];
+    for (size_t i = 0; i < n; ++i) {
+        if (counters[i] > threshold) word |= 1 << (n - 1 - i);
+    }
+    // No wide element may be as wide as the other two together.
+    if (int64_t{widest[0]} * 2 >= wideTotal) return -1;
+    return word;
 }
 
 std::optional<char> TCode39Reader::wordToCharacter(int word) {

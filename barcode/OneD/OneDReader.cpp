@@ -94,14 +94,14 @@ bool TOneDReader::recordPattern(const TBitArray& row, int start, std::span<int> 
     bool isWhite = !row.GetBit(start);
     size_t position = 0;
     int i = start;
-    while (i < end) {
-        if (row.GetBit(i) != isWhite) {
-            ++counters[position];
-        } else {
-            if (++position == n) break;
-            counters[position] = 1;
-            isWhite = !isWhite;
-        }
+    while (true) {
+        // The rest of the current element's run in one step.
+        const int runEnd = isWhite ? row.getNextSet(i) : row.getNextUnset(i);
+        counters[position] += runEnd - i;
+        i = runEnd;
+        if (i >= end || ++position == n) break;
+        counters[position] = 1;
+        isWhite = !isWhite;
         ++i;
     }
     // The last element may run up to the row's end.

@@ -61,11 +61,14 @@ protected:
         bool isWhite = whiteFirst;
         size_t position = 0;
         int patternStart = offset;
-        for (int x = offset; x < width; ++x) {
-            if (row.GetBit(x) != isWhite) {
-                ++counters[position];
-                continue;
-            }
+        int x = offset;
+        while (true) {
+            // The rest of the current element's run in one step.
+            const int runEnd = isWhite ? row.getNextSet(x) : row.getNextUnset(x);
+            counters[position] += runEnd - x;
+            x = runEnd;
+            if (x >= width) break;
+            // x is the first pixel of the next element.
             if (position == n - 1) {
                 if (matches(patternStart, x)) return TGuardRange{patternStart, x};
                 patternStart += counters[0] + counters[1];
@@ -78,6 +81,7 @@ protected:
             }
             counters[position] = 1;
             isWhite = !isWhite;
+            ++x;
         }
         return std::nullopt;
     }

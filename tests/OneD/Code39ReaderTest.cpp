@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +80,52 @@ TEST(Code39Reader, NarrowWideClassification) {
          }) {
         EXPECT_EQ(TCode39Reader::widthsToWord(c.widths), c.word) << c.widths[6];
     }
+}
+
+namespace {
+
+// The classification as a plain search: raise the threshold through the widths present, from the
+// narrowest, until at most three elements are wider than it.
+int classifyByRaisingThreshold(std::span<const int> counters) {
+    int floor = 0;
+    while (true) {
+        int threshold = INT_MAX;
+        for (const int counter : counters)
+            if (counter > floor && counter < threshold) threshold = counter;
+        floor = threshold;
+        int wideCount = 0, wideTotal = 0, word = 0;
+        for (size_t i = 0; i < counters.size(); ++i)
+            if (counters[i] > threshold) {
+                word |= 1 << (counters.size() - 1 - i);
+                ++wideCount;
+                wideTotal += counters[i];
+            }
+        if (wideCount < 3) return -1;
+        if (wideCount == 3) {
+            for (const int counter : counters)
+                if (counter > threshold && counter * 2 >= wideTotal) return -1;
+            return word;
+        }
+    }
+}
+
+} // namespace
+
+TEST(Code39Reader, ClassificationAgreesWithRaisingTheThreshold) {
+    std::mt19937 random(39);
+    for (const int maxWidth : {2, 3, 4, 6, 12}) {
+        std::uniform_int_distribution<int> width(1, maxWidth);
+        for (int trial = 0; trial < 20000; ++trial) {
+            std::array<int, 9> counters{};
+            for (int& counter : counters) counter = width(random);
+            ASSERT_EQ(TCode39Reader::widthsToWord(counters), classifyByRaisingThreshold(counters))
+                << ::testing::PrintToString(counters);
+        }
+    }
+    // Other lengths: too short for three wide elements, and a long run.
+    for (const std::vector<int>& counters :
+         std::vector<std::vector<int>>{{5, 1, 5}, {3, 1, 1, 3}, {2, 9, 1, 8, 1, 7, 1, 1, 1, 1, 1}})
+        EXPECT_EQ(TCode39Reader::widthsToWord(counters), classifyByRaisingThreshold(counters));
 }
 
 TEST(Code39Reader, TableHasEveryCharacterOnce) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <vector>
 
 #include "OneDRowBuilder.h"
@@ -48,6 +49,61 @@ TEST(OneDReaderRecordPattern, RunLengthsAndRowEnd) {
     EXPECT_FALSE(TOneDReader::recordPattern(row, 2, four)); // row ends two runs early
     EXPECT_FALSE(TOneDReader::recordPattern(row, row.Size(), counters));
     EXPECT_EQ(counters, (std::array<int, 3>{0, 0, 0}));
+}
+
+// Run lengths measured pixel by pixel, as the patterns are defined.
+std::vector<int> runsFrom(const TBitArray& row, int start) {
+    std::vector<int> runs;
+    for (int x = start; x < row.Size(); ++x) {
+        if (x == start || row.GetBit(x) != row.GetBit(x - 1))
+            runs.push_back(1);
+        else
+            ++runs.back();
+    }
+    return runs;
+}
+
+// Opens the sliding window search to the tests.
+class TPatternSearch : public TOneDReader {
+public:
+    std::unique_ptr<TReadResult> decodeRow(int, const TBitArray&, const THints*) override { return nullptr; }
+    using TOneDReader::findPattern;
+};
+
+// Runs are measured a word at a time: rows of random runs, long and short, across word boundaries.
+TEST(OneDReaderRecordPattern, AgreesWithPixelByPixelRunsOnRandomRows) {
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int maxRun = trial % 3 == 0 ? 70 : 6;
+        std::uniform_int_distribution<int> runLength(1, maxRun);
+        std::vector<int> widths;
+        for (int width = 0; width < 200; width += widths.back()) widths.push_back(runLength(random));
+        const TBitArray row = test::TModuleRow().runs(widths, trial % 2 == 1).toBits();
+        for (const int start : {0, 1, 31, 32, 33, 100}) {
+            const std::vector<int> runs = runsFrom(row, start);
+            std::array<int, 9> counters{};
+            const bool complete = TOneDReader::recordPattern(row, start, counters);
+            ASSERT_EQ(complete, runs.size() >= counters.size()) << trial << "@" << start;
+            for (size_t i = 0; i < counters.size(); ++i)
+                ASSERT_EQ(counters[i], i < runs.size() ? runs[i] : 0) << trial << "@" << start << " run " << i;
+        }
+
+        // The window search sees every window of six runs that starts on a dark run and ends before
+        // the row's end, in order, one bar-space pair apart.
+        std::vector<std::vector<int>> windows;
+        std::array<int, 6> counters{};
+        TPatternSearch::findPattern(row, 0, false, counters, [&](int patternStart, int end) {
+            windows.emplace_back(counters.begin(), counters.end());
+            EXPECT_EQ(end - patternStart, TOneDReader::counterSum(counters));
+            return false;
+        });
+        const std::vector<int> runs = runsFrom(row, row.getNextSet(0));
+        std::vector<std::vector<int>> expected;
+        for (size_t first = 0; first + 6 < runs.size(); first += 2)
+            expected.emplace_back(runs.begin() + static_cast<std::ptrdiff_t>(first),
+                                  runs.begin() + static_cast<std::ptrdiff_t>(first + 6));
+        ASSERT_EQ(windows, expected) << trial;
+    }
 }
 
 // Records the rows it is asked to decode and never finds anything.

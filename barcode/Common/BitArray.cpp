@@ -15,28 +15,6 @@ TBitArray::TBitArray(int size) {
     Fbits.assign(static_cast<size_t>((size + 31) >> 5), 0);
 }
 
-int TBitArray::getNextSet(int from) const {
-    if (from >= Fsize) return Fsize;
-    size_t index = static_cast<size_t>(from >> 5);
-    uint32_t word = Fbits[index] & ~((1u << (from & 31)) - 1u);
-    while (word == 0) {
-        if (++index >= Fbits.size()) return Fsize;
-        word = Fbits[index];
-    }
-    return std::min(Fsize, static_cast<int>(index * 32) + std::countr_zero(word));
-}
-
-int TBitArray::getNextUnset(int from) const {
-    if (from >= Fsize) return Fsize;
-    size_t index = static_cast<size_t>(from >> 5);
-    uint32_t word = ~Fbits[index] & ~((1u << (from & 31)) - 1u);
-    while (word == 0) {
-        if (++index >= Fbits.size()) return Fsize;
-        word = ~Fbits[index];
-    }
-    return std::min(Fsize, static_cast<int>(index * 32) + std::countr_zero(word));
-}
-
 namespace {
 // Mask of bits `from` to `to` (inclusive) within one word.
 uint32_t wordMask(int from, int to) {

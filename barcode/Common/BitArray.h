@@ -1,6 +1,8 @@
 #pragma once
 // One row of bits packed into 32-bit words, least significant bit first; a set bit is black.
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,8 +27,8 @@ public:
     int SizeInBytes() const { return (Fsize + 7) >> 3; }
 
     // First set (unset) bit at or after `from`, or Size() when there is none.
-    int getNextSet(int from) const;
-    int getNextUnset(int from) const;
+    int getNextSet(int from) const { return nextWithBits(from, 0u); }
+    int getNextUnset(int from) const { return nextWithBits(from, ~0u); }
 
     // Replaces the whole word holding bit i (a multiple of 32).
     void setBulk(int i, uint32_t newBits) { Fbits[static_cast<size_t>(i >> 5)] = newBits; }
@@ -40,6 +42,18 @@ public:
     std::string ToString() const;
 
 private:
+    // The first bit at or after `from` that is set in a word XORed with `flip`.
+    int nextWithBits(int from, uint32_t flip) const {
+        if (from >= Fsize) return Fsize;
+        size_t index = static_cast<size_t>(from >> 5);
+        uint32_t word = (Fbits[index] ^ flip) & ~((1u << (from & 31)) - 1u);
+        while (word == 0) {
+            if (++index >= Fbits.size()) return Fsize;
+            word = Fbits[index] ^ flip;
+        }
+        return std::min(Fsize, static_cast<int>(index * 32) + std::countr_zero(word));
+    }
+
     std::vector<uint32_t> Fbits;
     int Fsize = 0;
 };

@@ -1,5 +1,6 @@
 #include "barcode/OneD/Code39Reader.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -51,6 +52,26 @@ int TCode39Reader::widthsToWord(std::span<const int> counters) {
     // No wide element may be as wide as the other two together.
     if (int64_t{widest[0]} * 2 >= wideTotal) return -1;
     return word;
+}
+
+bool TCode39Reader::isStartStopWord(std::span<const int> counters) {
+    constexpr size_t n = 9;
+    if (counters.size() != n) return widthsToWord(counters) == START_STOP_WORD;
+    // The word holds exactly the elements wider than the widest of the others (which must be a
+    // positive width), and the widest of them is narrower than the three together.
+    int wideMin = INT_MAX, wideMax = 0, narrowMax = 0;
+    int64_t wideTotal = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int counter = counters[i];
+        if (((START_STOP_WORD >> (n - 1 - i)) & 1) != 0) {
+            wideMin = std::min(wideMin, counter);
+            wideMax = std::max(wideMax, counter);
+            wideTotal += counter;
+        } else {
+            narrowMax = std::max(narrowMax, counter);
+        }
+    }
+    return narrowMax > 0 && wideMin > narrowMax && int64_t{wideMax} * 2 < wideTotal;
 }
 
 std::optional<char> TCode39Reader::wordToCharacter(int word) {
@@ -113,7 +134,7 @@ std::string TCode39Reader::expandShiftPairs(std::string_view text, std::string_v
 }
 
 std::optional<TGuardRange> TCode39Reader::locateStartCharacter(const TBitArray& row) {
-    return findPattern(row, 0, false, counters, [&](int, int) { return widthsToWord(counters) == START_STOP_WORD; });
+    return findPattern(row, 0, false, counters, [&](int, int) { return isStartStopWord(counters); });
 }
 
 std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, const TBitArray& row, const THints* /*hints*/) {

@@ -30,6 +30,9 @@ public:
     // The nine-bit narrow/wide word of nine element widths, or -1 when they do not hold
     // exactly three clearly wide elements.
     static int widthsToWord(std::span<const int> counters);
+    // widthsToWord(counters) == START_STOP_WORD, answered without classifying every element: the
+    // start search asks this of every window along the row.
+    static bool isStartStopWord(std::span<const int> counters);
     // The character of a word, or nothing when the word is not in the table.
     static std::optional<char> wordToCharacter(int word);
     // Replaces the shift pairs of full-ASCII mode by the characters they stand for;

@@ -1,5 +1,6 @@
 #include "barcode/OneD/Code93Reader.h"
 
+#include <array>
 #include <cstdint>
 
 #include "barcode/OneD/Code39Reader.h"
@@ -24,6 +25,26 @@ int TCode93Reader::widthsToModules(std::span<const int> counters) {
         for (int64_t j = 0; j < modules; ++j) word = (word << 1) | (i % 2 == 0 ? 1 : 0);
     }
     return word;
+}
+
+bool TCode93Reader::isStartStopWord(std::span<const int> counters) {
+    // Modules of the start/stop character's bars and spaces; its word has exactly these six runs.
+    constexpr std::array<int64_t, 6> START_STOP_MODULES{1, 1, 1, 1, 4, 1};
+    if (counters.size() != START_STOP_MODULES.size()) return false;
+    int64_t total = 0;
+    for (const int counter : counters) {
+        if (counter <= 0) return false;
+        total += counter;
+    }
+    // An element rounds to m modules when its fixed-point width, counter * 256 * 9 / total
+    // truncated, lies in [256m - 128, 256m + 127]; compared here without dividing.
+    constexpr int64_t ONE = int64_t{1} << FIXED_POINT_SHIFT, HALF = ONE / 2;
+    for (size_t i = 0; i < counters.size(); ++i) {
+        const int64_t scaledTotal = int64_t{counters[i]} * ONE * 9;
+        const int64_t m = START_STOP_MODULES[i];
+        if (scaledTotal < (ONE * m - HALF) * total || scaledTotal >= (ONE * m + HALF) * total) return false;
+    }
+    return true;
 }
 
 std::optional<char> TCode93Reader::wordToCharacter(int word) {
@@ -59,7 +80,7 @@ std::string TCode93Reader::expandFullAscii(std::string_view text) {
 
 std::optional<TGuardRange> TCode93Reader::locateStartCharacter(const TBitArray& row) {
     return findPattern(row, 0, false, counters,
-                       [&](int, int) { return widthsToModules(counters) == CODE93_START_STOP_WORD; });
+                       [&](int, int) { return isStartStopWord(counters); });
 }
 
 std::unique_ptr<TReadResult> TCode93Reader::decodeRow(int rowNumber, const TBitArray& row, const THints* hints) {

@@ -32,6 +32,9 @@ public:
     // The module word of six element widths, rounding each to whole modules of a nine-module
     // character; -1 when an element is not 1 to 4 modules wide.
     static int widthsToModules(std::span<const int> counters);
+    // widthsToModules(counters) == CODE93_START_STOP_WORD without a division per element: the start
+    // search asks this of every window along the row.
+    static bool isStartStopWord(std::span<const int> counters);
     static std::optional<char> wordToCharacter(int word);
     // Both check characters (C over the data, K over the data and C) of a text that ends with them.
     static bool verifyCheckCharacters(std::string_view text);

@@ -118,7 +118,12 @@ int TOneDReader::scorePattern(std::span<const int> counters, std::span<const int
         patternLength += pattern[i];
     }
     if (total < patternLength || patternLength <= 0) return INT_MAX;
-    const int64_t unitBarWidth = (total << FIXED_POINT_SHIFT) / patternLength;
+    // Rows are far narrower than 2^23 pixels (and 0 < patternLength <= total): the operands fit
+    // 32 bits, whose division is faster.
+    const bool narrow = total < (int64_t{1} << 23);
+    const int64_t unitBarWidth =
+        narrow ? static_cast<uint32_t>(total << FIXED_POINT_SHIFT) / static_cast<uint32_t>(patternLength)
+               : (total << FIXED_POINT_SHIFT) / patternLength;
     // Arithmetic shift on purpose: a negative limit stays negative and rejects every element.
     const int64_t limit = (static_cast<int64_t>(maxIndividualVariance) * unitBarWidth) >> FIXED_POINT_SHIFT;
 
@@ -130,7 +135,9 @@ int TOneDReader::scorePattern(std::span<const int> counters, std::span<const int
         if (variance > limit) return INT_MAX;
         totalVariance += variance;
     }
-    const int64_t score = totalVariance / total;
+    const int64_t score = narrow && totalVariance <= int64_t{UINT32_MAX}
+                              ? static_cast<uint32_t>(totalVariance) / static_cast<uint32_t>(total)
+                              : totalVariance / total;
     return score < INT_MAX ? static_cast<int>(score) : INT_MAX;
 }
 

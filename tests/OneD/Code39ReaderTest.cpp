@@ -118,7 +118,9 @@ TEST(Code39Reader, ClassificationAgreesWithRaisingTheThreshold) {
         for (int trial = 0; trial < 20000; ++trial) {
             std::array<int, 9> counters{};
             for (int& counter : counters) counter = width(random);
-            ASSERT_EQ(TCode39Reader::widthsToWord(counters), classifyByRaisingThreshold(counters))
+            const int word = classifyByRaisingThreshold(counters);
+            ASSERT_EQ(TCode39Reader::widthsToWord(counters), word) << ::testing::PrintToString(counters);
+            ASSERT_EQ(TCode39Reader::isStartStopWord(counters), word == TCode39Reader::START_STOP_WORD)
                 << ::testing::PrintToString(counters);
         }
     }

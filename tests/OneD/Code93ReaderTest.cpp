@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +94,26 @@ TEST(Code93Reader, ModuleWords) {
         ASSERT_TRUE(c.has_value()) << kCharacters[i];
         EXPECT_EQ(*c, kCharacters[i]);
     }
+}
+
+// The start search's division-free test answers as the rounding of every element does, on windows
+// of random widths around the start/stop proportions 1:1:1:1:4:1 and far from them.
+TEST(Code93Reader, StartStopTestAgreesWithModuleWords) {
+    std::mt19937 random(93);
+    int starts = 0;
+    for (const int scale : {1, 2, 3, 5, 8}) {
+        std::uniform_int_distribution<int> jitter(-scale, scale);
+        for (int trial = 0; trial < 20000; ++trial) {
+            std::array<int, 6> counters{1, 1, 1, 1, 4, 1};
+            for (int& counter : counters) counter = std::max(0, counter * scale + jitter(random));
+            const bool expected = TCode93Reader::widthsToModules(counters) == TCode93Reader::CODE93_START_STOP_WORD;
+            ASSERT_EQ(TCode93Reader::isStartStopWord(counters), expected) << ::testing::PrintToString(counters);
+            starts += expected ? 1 : 0;
+        }
+    }
+    EXPECT_GT(starts, 1000); // both answers were exercised
+    EXPECT_LT(starts, 90000);
+    EXPECT_FALSE(TCode93Reader::isStartStopWord(std::array<int, 5>{1, 1, 1, 1, 4}));
 }
 
 TEST(Code93Reader, CheckCharacters) {

@@ -13,6 +13,7 @@
 #include "barcode/QrCode/Internal/Detector.h"
 #include "barcode/QrCode/QRCodeReader.h"
 #include "barcode/RGBLuminanceSource.h"
+#include "barcode/ScanManager.h"
 #include "bench/BenchCanvas.h"
 
 namespace {
@@ -22,7 +23,7 @@ using namespace barcode::bench;
 
 // The version 7 symbol of the test data, enlarged `scale` times onto a width x height canvas of
 // light texture, noise and dark clutter blocks.
-std::shared_ptr<TRGBLuminanceSource> makePicture(int width, int height, int scale) {
+std::vector<uint8_t> makeGrey(int width, int height, int scale) {
     const TBitmap symbol = loadSymbol("qr/dec_qr_v7_L_versioninfo.png");
     std::mt19937 random(11);
     std::vector<uint8_t> grey(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -39,7 +40,11 @@ std::shared_ptr<TRGBLuminanceSource> makePicture(int width, int height, int scal
             grey[static_cast<size_t>(top + y) * width + left + x] =
                 static_cast<uint8_t>((dark ? 30 : 210) + static_cast<int>(random() % 20));
         }
-    return TRGBLuminanceSource::FromLuminances(std::move(grey), width, height);
+    return grey;
+}
+
+std::shared_ptr<TRGBLuminanceSource> makePicture(int width, int height, int scale) {
+    return TRGBLuminanceSource::FromLuminances(makeGrey(width, height, scale), width, height);
 }
 
 void qrReadWhole(benchmark::State& state) {
@@ -95,8 +100,26 @@ void qrDecodeGrid(benchmark::State& state) {
     setLabel(state, size);
 }
 
+// The whole default scan as the program runs it: every one-dimensional reader tries the picture
+// first, then the QR reader finds the symbol.
+void qrScanDefault(benchmark::State& state) {
+    const TSize size = sizeOf(state);
+    const std::vector<uint8_t> grey = makeGrey(size.width, size.height, size.scale);
+    TBitmap bitmap(size.width, size.height);
+    for (size_t i = 0; i < grey.size(); ++i)
+        bitmap.pixels[3 * i] = bitmap.pixels[3 * i + 1] = bitmap.pixels[3 * i + 2] = grey[i];
+    for (auto _ : state) {
+        TScanManager manager; // a fresh manager each time, as the program makes one per run
+        auto result = manager.Scan(bitmap);
+        if (!result || result->format() != TBarcodeFormat::QR_CODE) state.SkipWithError("symbol not read");
+        benchmark::DoNotOptimize(result);
+    }
+    setLabel(state, size);
+}
+
 } // namespace
 
+BENCHMARK(qrScanDefault)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(qrReadWhole)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(qrBinarize)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(qrDetect)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "barcode/HybridBinarizer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace barcode {
@@ -77,8 +78,11 @@ const TBitMatrix* THybridBinarizer::BlackMatrix() {
             }
             const int threshold = sum / 25;
             const uint8_t* p = luminances + static_cast<size_t>(yoffset) * static_cast<size_t>(width) + static_cast<size_t>(xoffset);
-            for (int yy = 0; yy < BLOCK_SIZE; ++yy, p += width)
-                for (int xx = 0; xx < BLOCK_SIZE; ++xx) result->setBit(xoffset + xx, yoffset + yy, p[xx] <= threshold);
+            for (int yy = 0; yy < BLOCK_SIZE; ++yy, p += width) {
+                uint32_t eight = 0;
+                for (int xx = 0; xx < BLOCK_SIZE; ++xx) eight |= static_cast<uint32_t>(p[xx] <= threshold) << xx;
+                result->setEight(xoffset, yoffset + yy, eight);
+            }
         }
     }
     matrix = std::move(result);

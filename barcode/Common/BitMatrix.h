@@ -31,6 +31,18 @@ public:
             Fbits[index(x, y)] &= ~(1u << (x & 31));
     }
     void flip(int x, int y) { Fbits[index(x, y)] ^= 1u << (x & 31); }
+    // Pixels x .. x + 7 of row y (all inside the matrix) take bits 0 .. 7 of `eight`, as eight
+    // setBit calls would.
+    void setEight(int x, int y, uint32_t eight) {
+        const size_t i = index(x, y);
+        const int shift = x & 31;
+        eight &= 0xFFu;
+        Fbits[i] = (Fbits[i] & ~(0xFFu << shift)) | (eight << shift);
+        if (shift > 24) {
+            // The run continues in the next word.
+            Fbits[i + 1] = (Fbits[i + 1] & ~(0xFFu >> (32 - shift))) | (eight >> (32 - shift));
+        }
+    }
     void clear();
     void setRegion(int left, int top, int width, int height);
 

@@ -86,3 +86,22 @@ TEST(BitMatrix, EqualityAndHash) {
     TBitMatrix empty(5, 1);
     EXPECT_EQ(empty.GetHashCode(), ((992 * 5 + 1) * 31 + 1) * 31);
 }
+
+// Eight pixels written at once land as eight single writes would, at every offset within a word
+// (runs that cross into the next word included), over set and cleared pixels alike.
+TEST(BitMatrix, SetEightMatchesSingleWrites) {
+    for (const bool background : {false, true}) {
+        for (int x = 0; x + 8 <= 70; ++x) {
+            for (const uint32_t eight : {0x00u, 0xFFu, 0xA5u, 0x13Fu /* bits above 7 are ignored */}) {
+                TBitMatrix fast(70, 3), slow(70, 3);
+                if (background) {
+                    fast.setRegion(0, 0, 70, 3);
+                    slow.setRegion(0, 0, 70, 3);
+                }
+                fast.setEight(x, 1, eight);
+                for (int k = 0; k < 8; ++k) slow.setBit(x + k, 1, ((eight >> k) & 1u) != 0);
+                ASSERT_EQ(fast.Bits(), slow.Bits()) << "x=" << x << " eight=" << eight << " on " << background;
+            }
+        }
+    }
+}

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "barcode/Common/BitMatrix.h"
-#include "barcode/Common/PerspectiveTransform.h"
+#include "barcode/Common/ProjectiveTransform.h"
 
 namespace barcode {
 

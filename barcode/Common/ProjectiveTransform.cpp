@@ -1,4 +1,4 @@
-#include "barcode/Common/PerspectiveTransform.h"
+#include "barcode/Common/ProjectiveTransform.h"
 
 #include <cmath>
 

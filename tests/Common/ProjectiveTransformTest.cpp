@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "barcode/Common/PerspectiveTransform.h"
+#include "barcode/Common/ProjectiveTransform.h"
 #include "barcode/Exceptions.h"
 
 using namespace barcode;

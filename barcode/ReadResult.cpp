@@ -21,6 +21,12 @@ std::unique_ptr<TReadResult> TReadResult::FromDecoderResult(TDecoderResult&& dec
     if (!decoded.ECLevel.empty())
         result->putMetadata(TResultMetadataType::ERROR_CORRECTION_LEVEL,
                             TResultMetaData::CreateStringMetadata(decoded.ECLevel));
+    if (decoded.StructuredAppend()) {
+        result->putMetadata(TResultMetadataType::STRUCTURED_APPEND_SEQUENCE,
+                            TResultMetaData::CreateIntegerMetadata(decoded.StructuredAppendSequenceNumber));
+        result->putMetadata(TResultMetadataType::STRUCTURED_APPEND_PARITY,
+                            TResultMetaData::CreateIntegerMetadata(decoded.StructuredAppendParity));
+    }
     return result;
 }
 

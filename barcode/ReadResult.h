@@ -23,7 +23,7 @@ public:
                 TBarcodeFormat format, TimeStamp timeStamp = std::chrono::system_clock::now());
 
     // The result of a two-dimensional symbol: the decoder's text and raw bytes, with its byte
-    // segments and error-correction level as metadata when it has them.
+    // segments, error-correction level and structured-append position as metadata when it has them.
     static std::unique_ptr<TReadResult> FromDecoderResult(TDecoderResult&& decoded, std::vector<TResultPoint> points,
                                                           TBarcodeFormat format);
 

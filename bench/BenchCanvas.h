@@ -1,13 +1,22 @@
 #pragma once
 // Shared by the two-dimensional benchmarks: the canvas sizes of the 1- and 4-megapixel runs, the
-// megapixel counter, and the symbol pictures of the test data that are enlarged onto a canvas.
+// megapixel counter, the symbol pictures of the test data that are enlarged onto a canvas, and
+// the two timing loops that both symbologies run (one reader alone, the whole default scan).
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "barcode/BarcodeFormat.h"
 #include "barcode/Bitmap.h"
+#include "barcode/BinaryBitmap.h"
+#include "barcode/HybridBinarizer.h"
+#include "barcode/LuminanceSource.h"
+#include "barcode/ScanManager.h"
 #include "cli/PictureLoader.h"
 
 namespace barcode::bench {
@@ -36,6 +45,35 @@ inline TBitmap loadSymbol(const std::string& relativePath) {
 // Whether the symbol picture is dark at canvas offset (x, y) from its top-left corner.
 inline bool isDarkAt(const TBitmap& symbol, int x, int y, int scale) {
     return symbol.ScanLine(y / scale)[(x / scale) * 3] < 128;
+}
+
+// One reader alone on the picture, a fresh binarizer (and so a fresh black matrix) each time.
+template <typename Reader>
+void runReader(benchmark::State& state, const std::shared_ptr<TLuminanceSource>& source, const TSize& size) {
+    Reader reader;
+    for (auto _ : state) {
+        TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
+        auto result = reader.decode(image);
+        if (!result) state.SkipWithError("symbol not read");
+        benchmark::DoNotOptimize(result);
+    }
+    setLabel(state, size);
+}
+
+// The whole default scan of grey levels as the program runs it, with a fresh scan manager each
+// time as the program makes one per run; the symbol must come out as `format`.
+inline void runDefaultScan(benchmark::State& state, const std::vector<uint8_t>& grey, const TSize& size,
+                           TBarcodeFormat format) {
+    TBitmap bitmap(size.width, size.height);
+    for (size_t i = 0; i < grey.size(); ++i)
+        bitmap.pixels[3 * i] = bitmap.pixels[3 * i + 1] = bitmap.pixels[3 * i + 2] = grey[i];
+    for (auto _ : state) {
+        TScanManager manager;
+        auto result = manager.Scan(bitmap);
+        if (!result || result->format() != format) state.SkipWithError("symbol not read");
+        benchmark::DoNotOptimize(result);
+    }
+    setLabel(state, size);
 }
 
 } // namespace barcode::bench

@@ -14,7 +14,6 @@
 #include "barcode/Datamatrix/Internal/Detector.h"
 #include "barcode/HybridBinarizer.h"
 #include "barcode/RGBLuminanceSource.h"
-#include "barcode/ScanManager.h"
 #include "bench/BenchCanvas.h"
 
 namespace {
@@ -43,15 +42,8 @@ std::vector<uint8_t> makeGrey(const TSize& size) {
 
 void dmReadWhole(benchmark::State& state) {
     const TSize size = sizeOf(state);
-    const auto source = TRGBLuminanceSource::FromLuminances(makeGrey(size), size.width, size.height);
-    TDataMatrixReader reader;
-    for (auto _ : state) {
-        TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
-        auto result = reader.decode(image);
-        if (!result) state.SkipWithError("symbol not read");
-        benchmark::DoNotOptimize(result);
-    }
-    setLabel(state, size);
+    runReader<TDataMatrixReader>(state, TRGBLuminanceSource::FromLuminances(makeGrey(size), size.width, size.height),
+                                 size);
 }
 
 void dmDetectAndDecode(benchmark::State& state) {
@@ -75,18 +67,7 @@ void dmDetectAndDecode(benchmark::State& state) {
 
 void dmScanDefault(benchmark::State& state) {
     const TSize size = sizeOf(state);
-    const std::vector<uint8_t> grey = makeGrey(size);
-    TBitmap bitmap(size.width, size.height);
-    for (size_t i = 0; i < grey.size(); ++i)
-        bitmap.pixels[3 * i] = bitmap.pixels[3 * i + 1] = bitmap.pixels[3 * i + 2] = grey[i];
-    for (auto _ : state) {
-        // A fresh manager each time, as the program makes one per run.
-        TScanManager manager;
-        auto result = manager.Scan(bitmap);
-        if (!result || result->format() != TBarcodeFormat::DATA_MATRIX) state.SkipWithError("symbol not read");
-        benchmark::DoNotOptimize(result);
-    }
-    setLabel(state, size);
+    runDefaultScan(state, makeGrey(size), size, TBarcodeFormat::DATA_MATRIX);
 }
 
 } // namespace

@@ -2,10 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <fstream>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "barcode/BinaryBitmap.h"

@@ -20,7 +20,7 @@
 #include "barcode/OneD/UPCAReader.h"
 #include "barcode/OneD/UPCEReader.h"
 #include "barcode/RGBLuminanceSource.h"
-#include "cli/PictureLoader.h"
+#include "bench/BenchCanvas.h"
 
 namespace {
 
@@ -51,15 +51,14 @@ TGreyPicture noisePicture(int width, int height) {
 // The noise picture with a fixture symbol pasted at its centre, enlarged by `scale`.
 TGreyPicture withSymbol(int width, int height, const std::string& fixture, int scale) {
     TGreyPicture picture = noisePicture(width, height);
-    auto bitmap = loadPicture(std::string(BENCH_DATA_DIR) + "/oned/" + fixture);
-    if (!bitmap) return picture;
-    const int symbolWidth = bitmap->width * scale, symbolHeight = bitmap->height * scale;
+    const TBitmap symbol = bench::loadSymbol("oned/" + fixture);
+    const int symbolWidth = symbol.width * scale, symbolHeight = symbol.height * scale;
     const int left = (width - symbolWidth) / 2, top = (height - symbolHeight) / 2;
     for (int y = 0; y < symbolHeight; ++y) {
         for (int x = 0; x < symbolWidth; ++x) {
             const int px = left + x, py = top + y;
             if (px < 0 || py < 0 || px >= width || py >= height) continue;
-            const uint8_t* source = bitmap->ScanLine(y / scale) + 3 * (x / scale);
+            const uint8_t* source = symbol.ScanLine(y / scale) + 3 * (x / scale);
             picture.pixels[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)] = source[1];
         }
     }

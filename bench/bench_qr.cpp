@@ -13,7 +13,6 @@
 #include "barcode/QrCode/Internal/Detector.h"
 #include "barcode/QrCode/QRCodeReader.h"
 #include "barcode/RGBLuminanceSource.h"
-#include "barcode/ScanManager.h"
 #include "bench/BenchCanvas.h"
 
 namespace {
@@ -49,15 +48,7 @@ std::shared_ptr<TRGBLuminanceSource> makePicture(int width, int height, int scal
 
 void qrReadWhole(benchmark::State& state) {
     const TSize size = sizeOf(state);
-    const auto source = makePicture(size.width, size.height, size.scale);
-    TQRCodeReader reader;
-    for (auto _ : state) {
-        TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
-        auto result = reader.decode(image);
-        if (!result) state.SkipWithError("symbol not read");
-        benchmark::DoNotOptimize(result);
-    }
-    setLabel(state, size);
+    runReader<TQRCodeReader>(state, makePicture(size.width, size.height, size.scale), size);
 }
 
 void qrBinarize(benchmark::State& state) {
@@ -100,21 +91,11 @@ void qrDecodeGrid(benchmark::State& state) {
     setLabel(state, size);
 }
 
-// The whole default scan as the program runs it: every one-dimensional reader tries the picture
-// first, then the QR reader finds the symbol.
+// The whole default scan: every one-dimensional reader tries the picture first, then the QR
+// reader finds the symbol.
 void qrScanDefault(benchmark::State& state) {
     const TSize size = sizeOf(state);
-    const std::vector<uint8_t> grey = makeGrey(size.width, size.height, size.scale);
-    TBitmap bitmap(size.width, size.height);
-    for (size_t i = 0; i < grey.size(); ++i)
-        bitmap.pixels[3 * i] = bitmap.pixels[3 * i + 1] = bitmap.pixels[3 * i + 2] = grey[i];
-    for (auto _ : state) {
-        TScanManager manager; // a fresh manager each time, as the program makes one per run
-        auto result = manager.Scan(bitmap);
-        if (!result || result->format() != TBarcodeFormat::QR_CODE) state.SkipWithError("symbol not read");
-        benchmark::DoNotOptimize(result);
-    }
-    setLabel(state, size);
+    runDefaultScan(state, makeGrey(size.width, size.height, size.scale), size, TBarcodeFormat::QR_CODE);
 }
 
 } // namespace

@@ -18,6 +18,18 @@ TBitMatrix::TBitMatrix(int width, int height) {
 
 void TBitMatrix::clear() { std::fill(Fbits.begin(), Fbits.end(), 0u); }
 
+TBitMatrix TBitMatrix::FromSquareRows(const std::vector<std::vector<bool>>& rows) {
+    const int dimension = static_cast<int>(rows.size());
+    TBitMatrix bits(dimension);
+    for (int y = 0; y < dimension; ++y) {
+        const std::vector<bool>& row = rows[static_cast<size_t>(y)];
+        const int columns = std::min(dimension, static_cast<int>(row.size()));
+        for (int x = 0; x < columns; ++x)
+            if (row[static_cast<size_t>(x)]) bits.setBit(x, y, true);
+    }
+    return bits;
+}
+
 void TBitMatrix::setRegion(int left, int top, int width, int height) {
     if (top < 0 || left < 0) throw EArgumentError("Left and top must be non-negative");
     if (height < 1 || width < 1) throw EArgumentError("Height and width must be at least 1");

@@ -14,6 +14,9 @@ class TBitMatrix {
 public:
     TBitMatrix(int width, int height); // raises "Both dimensions must be greater than 0"
     explicit TBitMatrix(int dimension) : TBitMatrix(dimension, dimension) {}
+    // A square matrix of rows.size() modules a side from rows of booleans (true = black); longer
+    // rows are cut to that size, shorter ones leave the rest white. `rows` must not be empty.
+    static TBitMatrix FromSquareRows(const std::vector<std::vector<bool>>& rows);
 
     int width() const { return Fwidth; }
     int height() const { return Fheight; }

@@ -23,12 +23,12 @@ TCode39Reader::TCode39Reader(bool usingCheckDigit, bool extendedMode)
 
 int TCode39Reader::widthsToWord(std::span<const int> counters) {
     const size_t n = counters.size();
-    if (n == 0 || n > 30) return -1;
+    if (n < 4 || n > 30) return -1;
     // Raising the narrow/wide threshold through the widths present, from the narrowest, the first
     // threshold that leaves at most three elements wider decides. Exactly three are left only when
     // that threshold is the fourth-widest width and the third-widest is wider still; so find the
-    // four widest in one pass instead of trying every threshold.
-    if (n < 4) return -1;
+    // four widest in one pass instead of trying every threshold. Fewer than four elements never
+    // leave exactly three wider than the narrowest.
     std::array<int, 4> widest{INT_MIN, INT_MIN, INT_MIN, INT_MIN}; // descending
     for (const int counter : counters) {
         if (counter <= widest[3]) continue;
@@ -54,9 +54,8 @@ int TCode39Reader::widthsToWord(std::span<const int> counters) {
     return word;
 }
 
-bool TCode39Reader::isStartStopWord(std::span<const int> counters) {
-    constexpr size_t n = 9;
-    if (counters.size() != n) return widthsToWord(counters) == START_STOP_WORD;
+bool TCode39Reader::isStartStopWord(std::span<const int, 9> counters) {
+    constexpr size_t n = decltype(counters)::extent;
     // The word holds exactly the elements wider than the widest of the others (which must be a
     // positive width), and the widest of them is narrower than the three together.
     int wideMin = INT_MAX, wideMax = 0, narrowMax = 0;

@@ -32,7 +32,7 @@ public:
     static int widthsToWord(std::span<const int> counters);
     // widthsToWord(counters) == START_STOP_WORD, answered without classifying every element: the
     // start search asks this of every window along the row.
-    static bool isStartStopWord(std::span<const int> counters);
+    static bool isStartStopWord(std::span<const int, 9> counters);
     // The character of a word, or nothing when the word is not in the table.
     static std::optional<char> wordToCharacter(int word);
     // Replaces the shift pairs of full-ASCII mode by the characters they stand for;

@@ -13,12 +13,8 @@ TITFReader::TITFReader() { resultString.reserve(20); }
 int TITFReader::narrowWidth(TGuardRange startGuard) { return (startGuard[1] - startGuard[0]) >> 2; }
 
 bool TITFReader::checkLeadingQuietZone(const TBitArray& row, int guardStart, int narrow) {
-    auto quietCount = std::min<int64_t>(int64_t{narrow} * 10, guardStart);
-    for (int i = guardStart - 1; quietCount > 0 && i >= 0; --i) {
-        if (row.GetBit(i)) break;
-        --quietCount;
-    }
-    return quietCount == 0;
+    const auto quiet = static_cast<int>(std::min<int64_t>(int64_t{narrow} * 10, guardStart));
+    return row.isRange(guardStart - quiet, guardStart, false);
 }
 
 std::optional<TGuardRange> TITFReader::findItfGuard(const TBitArray& row, std::span<const int> pattern) {

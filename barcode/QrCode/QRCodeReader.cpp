@@ -28,16 +28,7 @@ std::unique_ptr<TReadResult> TQRCodeReader::decode(TBinaryBitmap& image, const T
     if (const auto* metaData = std::any_cast<qrcode::TQRCodeDecoderMetaData>(&decoderResult->Other))
         metaData->applyMirroredCorrection(points);
 
-    const bool structuredAppend = decoderResult->StructuredAppend();
-    const int sequence = decoderResult->StructuredAppendSequenceNumber, parity = decoderResult->StructuredAppendParity;
-    auto result = TReadResult::FromDecoderResult(std::move(*decoderResult), std::move(points), TBarcodeFormat::QR_CODE);
-    if (structuredAppend) {
-        result->putMetadata(TResultMetadataType::STRUCTURED_APPEND_SEQUENCE,
-                            TResultMetaData::CreateIntegerMetadata(sequence));
-        result->putMetadata(TResultMetadataType::STRUCTURED_APPEND_PARITY,
-                            TResultMetaData::CreateIntegerMetadata(parity));
-    }
-    return result;
+    return TReadResult::FromDecoderResult(std::move(*decoderResult), std::move(points), TBarcodeFormat::QR_CODE);
 }
 
 } // namespace barcode

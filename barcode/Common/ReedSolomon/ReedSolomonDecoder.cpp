@@ -27,16 +27,8 @@ std::optional<TKeyEquationSolution> solveKeyEquation(const TGenericGF& field, TG
         tLast = std::move(t);
 
         if (rLast.isZero()) return std::nullopt;
-        r = std::move(rLastLast);
-        TGenericGFPoly q = field.Zero();
-        const int denominatorLeadingTerm = rLast.getCoefficient(rLast.degree());
-        const int dltInverse = field.inverse(denominatorLeadingTerm);
-        while (r.degree() >= rLast.degree() && !r.isZero()) {
-            const int degreeDiff = r.degree() - rLast.degree();
-            const int scale = field.multiply(r.getCoefficient(r.degree()), dltInverse);
-            q = q.addOrSubtract(field.buildMonomial(degreeDiff, scale));
-            r = r.addOrSubtract(rLast.multiplyByMonomial(degreeDiff, scale));
-        }
+        auto [q, remainder] = rLastLast.divide(rLast);
+        r = std::move(remainder);
         t = q.multiply(tLast).addOrSubtract(tLastLast);
 
         if (r.degree() >= rLast.degree()) return std::nullopt;
@@ -115,6 +107,15 @@ bool TReedSolomonDecoder::decode(std::vector<int>& received, int twoS) const {
         if (position < 0) return false;
         received[static_cast<size_t>(position)] ^= errorMagnitudes[i];
     }
+    return true;
+}
+
+bool TReedSolomonDecoder::correctDataCodewords(std::vector<uint8_t>& codewordBytes, int numDataCodewords) const {
+    std::vector<int> codewordInts(codewordBytes.begin(), codewordBytes.end());
+    if (!decode(codewordInts, static_cast<int>(codewordBytes.size()) - numDataCodewords)) return false;
+    // Only the data codewords are needed afterwards.
+    for (int i = 0; i < numDataCodewords; ++i)
+        codewordBytes[static_cast<size_t>(i)] = static_cast<uint8_t>(codewordInts[static_cast<size_t>(i)]);
     return true;
 }
 

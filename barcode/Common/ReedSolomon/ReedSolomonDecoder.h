@@ -1,6 +1,7 @@
 #pragma once
 // Finds and corrects errors in one block of codewords.
 
+#include <cstdint>
 #include <vector>
 
 #include "barcode/Common/ReedSolomon/GenericGF.h"
@@ -14,6 +15,9 @@ public:
     // `received` holds the block, highest power first; `twoS` error-correction codewords.
     // True when the block is (now) error-free, corrections written in place.
     bool decode(std::vector<int>& received, int twoS) const;
+    // A block of byte codewords whose first `numDataCodewords` are data and the rest error
+    // correction; true when it could be corrected, the data codewords then corrected in place.
+    bool correctDataCodewords(std::vector<uint8_t>& codewordBytes, int numDataCodewords) const;
 
 private:
     const TGenericGF* field;

@@ -9,16 +9,8 @@ namespace barcode::datamatrix {
 TDataMatrixDecoder::TDataMatrixDecoder() : rsDecoder(TGenericGF::GF256_DATA_MATRIX()) {}
 
 std::optional<TDecoderResult> TDataMatrixDecoder::decode(const std::vector<std::vector<bool>>& image) const {
-    const int dimension = static_cast<int>(image.size());
-    if (dimension == 0) return std::nullopt;
-    TBitMatrix bits(dimension);
-    for (int row = 0; row < dimension; ++row) {
-        const std::vector<bool>& line = image[static_cast<size_t>(row)];
-        for (int column = 0; column < dimension && column < static_cast<int>(line.size()); ++column) {
-            if (line[static_cast<size_t>(column)]) bits.setBit(column, row, true);
-        }
-    }
-    return decode(bits);
+    if (image.empty()) return std::nullopt;
+    return decode(TBitMatrix::FromSquareRows(image));
 }
 
 std::optional<TDecoderResult> TDataMatrixDecoder::decode(const TBitMatrix& bits) const {
@@ -46,11 +38,7 @@ std::optional<TDecoderResult> TDataMatrixDecoder::decode(const TBitMatrix& bits)
 }
 
 bool TDataMatrixDecoder::correctErrors(std::vector<uint8_t>& codewordBytes, int numDataCodewords) const {
-    std::vector<int> codewordsInts(codewordBytes.begin(), codewordBytes.end());
-    if (!rsDecoder.decode(codewordsInts, static_cast<int>(codewordBytes.size()) - numDataCodewords)) return false;
-    for (int i = 0; i < numDataCodewords; ++i)
-        codewordBytes[static_cast<size_t>(i)] = static_cast<uint8_t>(codewordsInts[static_cast<size_t>(i)] & 0xFF);
-    return true;
+    return rsDecoder.correctDataCodewords(codewordBytes, numDataCodewords);
 }
 
 } // namespace barcode::datamatrix

@@ -99,10 +99,9 @@ std::optional<TAlignmentPattern> TAlignmentPatternFinder::confirmAlignmentCandid
 }
 
 std::optional<float> TAlignmentPatternFinder::verifyAlignmentColumn(int startI, int centerJ, int maxCount,
-                                                                    int originalStateCountTotal) {
+                                                                    int originalStateCountTotal) const {
     const int maxI = image.height();
-    TStateCount& stateCount = crossCheckStateCount;
-    stateCount.fill(0);
+    TStateCount stateCount{};
 
     // Upwards: the dark centre, then the light ring.
     int y = startI;

@@ -41,7 +41,8 @@ private:
     bool isAlignmentRatio(const TStateCount& stateCount) const;
     static float middleFromRunEnd(const TStateCount& stateCount, int end);
     std::optional<TAlignmentPattern> confirmAlignmentCandidate(const TStateCount& stateCount, int i, int j);
-    std::optional<float> verifyAlignmentColumn(int startI, int centerJ, int maxCount, int originalStateCountTotal);
+    std::optional<float> verifyAlignmentColumn(int startI, int centerJ, int maxCount,
+                                               int originalStateCountTotal) const;
 
     const TBitMatrix& image;
     std::vector<TAlignmentPattern> possibleCenters;
@@ -50,7 +51,6 @@ private:
     int width;
     int height;
     float moduleSize;
-    TStateCount crossCheckStateCount{};
     TResultPointCallback resultPointCallback;
 };
 

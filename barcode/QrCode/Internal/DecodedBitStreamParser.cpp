@@ -114,8 +114,8 @@ struct TDoubleByteMode {
     int highOffset;
     const char* encoding;
 };
-constexpr TDoubleByteMode KANJI_CODING{0xC0, 0x1F00, 0x8140, 0xC140, "SJIS"};
-constexpr TDoubleByteMode HANZI_CODING{0x60, 0x0A00, 0xA1A1, 0xA6A1, "GB2312"};
+constexpr TDoubleByteMode KANJI_CODING{0xC0, 0x1F00, 0x8140, 0xC140, TStringUtils::SHIFT_JIS};
+constexpr TDoubleByteMode HANZI_CODING{0x60, 0x0A00, 0xA1A1, 0xA6A1, TStringUtils::GB2312};
 
 bool decodeDoubleByteSegment(TBitSource& bits, std::string& result, int count, const TDoubleByteMode& coding) {
     if (static_cast<int64_t>(count) * 13 > bits.available()) return false;

@@ -1,7 +1,5 @@
 #include "barcode/QrCode/Internal/Decoder.h"
 
-#include <algorithm>
-
 #include "barcode/QrCode/Internal/BitMatrixParser.h"
 #include "barcode/QrCode/Internal/DataBlock.h"
 #include "barcode/QrCode/Internal/DecodedBitStreamParser.h"
@@ -11,15 +9,8 @@ namespace barcode::qrcode {
 TQRDecoder::TQRDecoder() : rsDecoder(TGenericGF::GF256_QR_CODE()) {}
 
 std::optional<TDecoderResult> TQRDecoder::decode(const std::vector<std::vector<bool>>& image, const THints* hints) {
-    const int dimension = static_cast<int>(image.size());
-    if (dimension == 0) return std::nullopt;
-    TBitMatrix bits(dimension);
-    for (int i = 0; i < dimension; ++i) {
-        const auto& row = image[static_cast<size_t>(i)];
-        const int columns = std::min(dimension, static_cast<int>(row.size()));
-        for (int j = 0; j < columns; ++j)
-            if (row[static_cast<size_t>(j)]) bits.setBit(j, i, true);
-    }
+    if (image.empty()) return std::nullopt;
+    TBitMatrix bits = TBitMatrix::FromSquareRows(image);
     return decode(bits, hints);
 }
 
@@ -63,14 +54,8 @@ std::optional<TDecoderResult> TQRDecoder::decodeWithParser(TBitMatrixParser& par
     return TDecodedBitStreamParser::decode(resultBytes, *version, &ecLevel, hints);
 }
 
-bool TQRDecoder::correctErrors(std::vector<uint8_t>& codewordBytes, int numDataCodewords) {
-    FcodewordInts.assign(codewordBytes.begin(), codewordBytes.end());
-    const int numECCodewords = static_cast<int>(codewordBytes.size()) - numDataCodewords;
-    if (!rsDecoder.decode(FcodewordInts, numECCodewords)) return false;
-    // Only the data codewords are needed afterwards.
-    for (int i = 0; i < numDataCodewords; ++i)
-        codewordBytes[static_cast<size_t>(i)] = static_cast<uint8_t>(FcodewordInts[static_cast<size_t>(i)]);
-    return true;
+bool TQRDecoder::correctErrors(std::vector<uint8_t>& codewordBytes, int numDataCodewords) const {
+    return rsDecoder.correctDataCodewords(codewordBytes, numDataCodewords);
 }
 
 } // namespace barcode::qrcode

@@ -29,10 +29,9 @@ public:
 private:
     std::optional<TDecoderResult> decodeWithParser(TBitMatrixParser& parser, const THints* hints);
     // Corrects one block in place; false when it has more errors than its EC codewords can fix.
-    bool correctErrors(std::vector<uint8_t>& codewordBytes, int numDataCodewords);
+    bool correctErrors(std::vector<uint8_t>& codewordBytes, int numDataCodewords) const;
 
     TReedSolomonDecoder rsDecoder;
-    std::vector<int> FcodewordInts; // scratch for the block being corrected
 };
 
 } // namespace barcode::qrcode

@@ -26,6 +26,10 @@ void shiftCountsByTwo(std::array<int, 5>& stateCount) {
 // Module coordinates inside the image are small, but a float is never turned into an int unchecked.
 int floorToInt(float value) { return TMathUtils::saturatingFloor(value); }
 
+int totalOf(const std::array<int, 5>& stateCount) {
+    return stateCount[0] + stateCount[1] + stateCount[2] + stateCount[3] + stateCount[4];
+}
+
 } // namespace
 
 bool TFinderPattern::isNear(float moduleSize, float i, float j) const {
@@ -136,8 +140,7 @@ std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const THints* hints
 }
 
 bool TFinderPatternFinder::confirmCandidate(const TStateCount& stateCount, int i, int j) {
-    const int stateCountTotal =
-        stateCount[0] + stateCount[1] + stateCount[2] + stateCount[3] + stateCount[4];
+    const int stateCountTotal = totalOf(stateCount);
     float centerJ = middleFromRunEnd(stateCount, j);
     const int firstCenterJ = floorToInt(centerJ);
     const auto centerI = verifyColumn(i, firstCenterJ, stateCount[2], stateCountTotal);
@@ -209,14 +212,6 @@ std::optional<TFinderPatternFinder::TCrossCheck> TFinderPatternFinder::crossChec
     if (stateCount[4] >= maxCount) return std::nullopt;
     return TCrossCheck{stateCount, k};
 }
-
-namespace {
-
-int totalOf(const std::array<int, 5>& stateCount) {
-    return stateCount[0] + stateCount[1] + stateCount[2] + stateCount[3] + stateCount[4];
-}
-
-} // namespace
 
 std::optional<float> TFinderPatternFinder::verifyColumn(int startI, int centerJ, int maxCount,
                                                         int originalStateCountTotal) const {

@@ -1,6 +1,7 @@
 #include "barcode/QrCode/Internal/FormatInformation.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -36,8 +37,6 @@ static_assert(FORMAT_INFO_DECODE_LOOKUP[0].maskedSequence == 0x5412);
 static_assert(FORMAT_INFO_DECODE_LOOKUP[31].maskedSequence == 0x2BED);
 
 // Set bits of each 4-bit value.
-constexpr std::array<int, 16> BITS_SET_IN_HALF_BYTE = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-
 } // namespace
 
 TFormatInformation::TFormatInformation(int formatInfo)
@@ -45,10 +44,7 @@ TFormatInformation::TFormatInformation(int formatInfo)
       FDataMask(static_cast<uint8_t>(formatInfo & 7)) {}
 
 int TFormatInformation::numBitsDiffering(int a, int b) {
-    uint32_t v = static_cast<uint32_t>(a) ^ static_cast<uint32_t>(b);
-    int count = 0;
-    for (int nibble = 0; nibble < 8; ++nibble, v >>= 4) count += BITS_SET_IN_HALF_BYTE[v & 0x0F];
-    return count;
+    return std::popcount(static_cast<uint32_t>(a) ^ static_cast<uint32_t>(b));
 }
 
 std::optional<TFormatInformation> TFormatInformation::decodeFormatInformation(int maskedFormatInfo1,

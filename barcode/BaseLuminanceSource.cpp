@@ -17,17 +17,17 @@ size_t area(int width, int height) {
 } // namespace
 
 TBaseLuminanceSource::TBaseLuminanceSource(int width, int height)
-    : TLuminanceSource(width, height), luminances(area(width, height), 0) {}
+    : TLuminanceSource(width, height), FLuminances(area(width, height), 0) {}
 
 TBaseLuminanceSource::TBaseLuminanceSource(const std::vector<uint8_t>& luminanceArray, int width, int height)
     : TBaseLuminanceSource(width, height) {
-    std::copy_n(luminanceArray.begin(), std::min(luminanceArray.size(), luminances.size()), luminances.begin());
+    std::copy_n(luminanceArray.begin(), std::min(luminanceArray.size(), FLuminances.size()), FLuminances.begin());
 }
 
 const uint8_t* TBaseLuminanceSource::getRow(int y, std::vector<uint8_t>& row) {
     if (row.size() < static_cast<size_t>(FWidth)) row.assign(static_cast<size_t>(FWidth), 0);
     if (FWidth > 0)
-        std::memcpy(row.data(), luminances.data() + static_cast<size_t>(y) * static_cast<size_t>(FWidth),
+        std::memcpy(row.data(), FLuminances.data() + static_cast<size_t>(y) * static_cast<size_t>(FWidth),
                     static_cast<size_t>(FWidth));
     return row.data();
 }
@@ -39,9 +39,9 @@ std::shared_ptr<TLuminanceSource> TBaseLuminanceSource::crop(int left, int top, 
         throw EArgumentError("Crop rectangle does not fit within image data.");
     std::vector<uint8_t> cropped(area(width, height));
     for (int i = 0; i < height; ++i)
-        std::copy_n(luminances.begin() + static_cast<ptrdiff_t>((top + i) * static_cast<ptrdiff_t>(FWidth) + left),
+        std::copy_n(FLuminances.begin() + static_cast<ptrdiff_t>((top + i) * static_cast<ptrdiff_t>(FWidth) + left),
                     width, cropped.begin() + static_cast<ptrdiff_t>(i) * width);
-    return CreateFromLuminances(std::move(cropped), width, height);
+    return createFromLuminances(std::move(cropped), width, height);
 }
 
 std::shared_ptr<TLuminanceSource> TBaseLuminanceSource::invert() {
@@ -54,8 +54,8 @@ std::shared_ptr<TLuminanceSource> TBaseLuminanceSource::rotateCounterClockwise()
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             rotated[static_cast<size_t>(W - 1 - x) * static_cast<size_t>(H) + static_cast<size_t>(y)] =
-                luminances[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
-    return CreateFromLuminances(std::move(rotated), H, W);
+                FLuminances[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
+    return createFromLuminances(std::move(rotated), H, W);
 }
 
 } // namespace barcode

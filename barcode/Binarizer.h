@@ -15,16 +15,16 @@ public:
     explicit TBinarizer(std::shared_ptr<TLuminanceSource> source); // raises "Source must be non-null."
     virtual ~TBinarizer() = default;
 
-    int Width() const { return FSource->Width(); }
-    int Height() const { return FSource->Height(); }
-    TLuminanceSource& LuminanceSource() const { return *FSource; }
-    const std::shared_ptr<TLuminanceSource>& SourcePtr() const { return FSource; }
+    int width() const { return FSource->width(); }
+    int height() const { return FSource->height(); }
+    TLuminanceSource& luminanceSource() const { return *FSource; }
+    const std::shared_ptr<TLuminanceSource>& sourcePtr() const { return FSource; }
 
     // Binarizes row y into `row` (reused when it holds at least Width() bits, otherwise replaced).
     // False when the row cannot be binarized.
-    virtual bool GetBlackRow(int y, TBitArray& row) = 0;
+    virtual bool getBlackRow(int y, TBitArray& row) = 0;
     // The whole picture, or null when this binarizer cannot make it.
-    virtual const TBitMatrix* BlackMatrix() = 0;
+    virtual const TBitMatrix* blackMatrix() = 0;
     virtual std::unique_ptr<TBinarizer> createBinarizer(std::shared_ptr<TLuminanceSource> source) const = 0;
 
 protected:

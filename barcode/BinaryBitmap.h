@@ -13,18 +13,18 @@ class TBinaryBitmap {
 public:
     explicit TBinaryBitmap(std::unique_ptr<TBinarizer> binarizer); // raises "Binarizer must be non-null."
 
-    int Width() const { return FBinarizer->Width(); }
-    int Height() const { return FBinarizer->Height(); }
-    TBinarizer& Binarizer() const { return *FBinarizer; }
+    int width() const { return FBinarizer->width(); }
+    int height() const { return FBinarizer->height(); }
+    TBinarizer& binarizer() const { return *FBinarizer; }
 
     // The whole picture binarized, computed on first use; null when the binarizer cannot make it
     // (a null answer is not remembered).
-    const TBitMatrix* BlackMatrix();
+    const TBitMatrix* blackMatrix();
     // Row y binarized on its own. Every one-dimensional reader asks for the same rows, so each row
     // is binarized once and later requests copy it; `row` is resized as the binarizer would.
     bool getBlackRow(int y, TBitArray& row);
 
-    bool RotateSupported() const { return FBinarizer->LuminanceSource().RotateSupported(); }
+    bool rotateSupported() const { return FBinarizer->luminanceSource().rotateSupported(); }
     // A new binary bitmap over the picture turned by 90 degrees counter-clockwise.
     std::unique_ptr<TBinaryBitmap> rotateCounterClockwise() const;
 

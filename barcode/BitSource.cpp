@@ -13,7 +13,7 @@ int32_t TBitSource::readBits(int numBits) {
 
     // Accumulate unsigned so that a 32-bit read never shifts into the sign bit.
     uint32_t result = 0;
-    const auto byteAt = [this](int index) { return static_cast<uint32_t>(bytes[static_cast<size_t>(index)]); };
+    const auto byteAt = [this](int index) { return static_cast<uint32_t>(FBytes[static_cast<size_t>(index)]); };
 
     // Finish the partly consumed byte first.
     if (BitOffset > 0) {

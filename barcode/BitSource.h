@@ -8,9 +8,9 @@ namespace barcode {
 
 class TBitSource {
 public:
-    explicit TBitSource(std::span<const uint8_t> bytes) : bytes(bytes) {}
+    explicit TBitSource(std::span<const uint8_t> bytes) : FBytes(bytes) {}
 
-    int available() const { return 8 * (static_cast<int>(bytes.size()) - ByteOffset) - BitOffset; }
+    int available() const { return 8 * (static_cast<int>(FBytes.size()) - ByteOffset) - BitOffset; }
     // Raises an argument error "<numBits>numBits" for a bad width or too few bits left.
     int32_t readBits(int numBits);
 
@@ -18,7 +18,7 @@ public:
     int ByteOffset = 0; // index of the current byte
 
 private:
-    std::span<const uint8_t> bytes;
+    std::span<const uint8_t> FBytes;
 };
 
 } // namespace barcode

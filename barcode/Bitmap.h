@@ -17,8 +17,8 @@ struct TBitmap {
     TBitmap(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 0) {}
 
     // Row y from the top: width triples of B, G, R.
-    uint8_t* ScanLine(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3; }
-    const uint8_t* ScanLine(int y) const {
+    uint8_t* scanLine(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3; }
+    const uint8_t* scanLine(int y) const {
         return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
     }
 };

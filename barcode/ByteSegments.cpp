@@ -11,7 +11,7 @@ void TByteSegments::setCapacity(int capacity) {
         FList.reserve(static_cast<size_t>(capacity));
 }
 
-int TByteSegments::Add(std::vector<uint8_t> segment) {
+int TByteSegments::add(std::vector<uint8_t> segment) {
     FList.push_back(std::move(segment));
     return static_cast<int>(FList.size()) - 1;
 }

@@ -9,11 +9,11 @@ namespace barcode {
 
 class TByteSegments {
 public:
-    int Count() const { return static_cast<int>(FList.size()); }
-    void Clear() { FList.clear(); }
-    int Capacity() const { return static_cast<int>(FList.capacity()); }
+    int count() const { return static_cast<int>(FList.size()); }
+    void clear() { FList.clear(); }
+    int capacity() const { return static_cast<int>(FList.capacity()); }
     void setCapacity(int capacity);
-    int Add(std::vector<uint8_t> segment); // returns the new segment's index
+    int add(std::vector<uint8_t> segment); // returns the new segment's index
     const std::vector<uint8_t>& operator[](int index) const { return FList.at(static_cast<size_t>(index)); }
 
 private:

@@ -8,9 +8,9 @@ namespace barcode {
 
 class TCharacterSetECI {
 public:
-    TCharacterSetECI(int value, std::string encodingName) : Fvalue(value), FEncodingName(std::move(encodingName)) {}
+    TCharacterSetECI(int value, std::string encodingName) : FValue(value), FEncodingName(std::move(encodingName)) {}
 
-    int value() const { return Fvalue; }
+    int value() const { return FValue; }
     // The name handed to the text conversion.
     const std::string& encodingName() const { return FEncodingName; }
 
@@ -22,7 +22,7 @@ public:
     static const TCharacterSetECI* getECIByValue(int value);
 
 private:
-    int Fvalue;
+    int FValue;
     std::string FEncodingName;
 };
 

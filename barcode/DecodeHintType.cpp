@@ -5,13 +5,13 @@
 namespace barcode {
 
 const THintValue* THints::find(TDecodeHintType key) const {
-    auto it = Fvalues.find(key);
-    return it == Fvalues.end() ? nullptr : &it->second;
+    auto it = FValues.find(key);
+    return it == FValues.end() ? nullptr : &it->second;
 }
 
 THintValue* THints::find(TDecodeHintType key) {
-    auto it = Fvalues.find(key);
-    return it == Fvalues.end() ? nullptr : &it->second;
+    auto it = FValues.find(key);
+    return it == FValues.end() ? nullptr : &it->second;
 }
 
 namespace {
@@ -37,8 +37,8 @@ const TResultPointCallback* THints::resultPointCallback() const {
     const THintValue* value = find(TDecodeHintType::NEED_RESULT_POINT_CALLBACK);
     if (value == nullptr) return nullptr;
     const auto* object = std::get_if<TResultPointEventObject>(value);
-    if (object == nullptr || !object->Event()) return nullptr;
-    return &object->Event();
+    if (object == nullptr || !object->event()) return nullptr;
+    return &object->event();
 }
 
 } // namespace barcode

@@ -34,7 +34,7 @@ enum class TDecodeHintType {
 class TResultPointEventObject {
 public:
     explicit TResultPointEventObject(TResultPointCallback event) : FResultPointCallback(std::move(event)) {}
-    const TResultPointCallback& Event() const { return FResultPointCallback; }
+    const TResultPointCallback& event() const { return FResultPointCallback; }
 
 private:
     TResultPointCallback FResultPointCallback;
@@ -48,10 +48,10 @@ using THintValue = std::variant<std::monostate, bool, std::vector<TBarcodeFormat
 class THints {
 public:
     // Presence switches a flag hint on, whatever its value.
-    bool contains(TDecodeHintType key) const { return Fvalues.count(key) != 0; }
-    void put(TDecodeHintType key, THintValue value = std::monostate{}) { Fvalues.insert_or_assign(key, std::move(value)); }
-    void remove(TDecodeHintType key) { Fvalues.erase(key); }
-    bool empty() const { return Fvalues.empty(); }
+    bool contains(TDecodeHintType key) const { return FValues.count(key) != 0; }
+    void put(TDecodeHintType key, THintValue value = std::monostate{}) { FValues.insert_or_assign(key, std::move(value)); }
+    void remove(TDecodeHintType key) { FValues.erase(key); }
+    bool empty() const { return FValues.empty(); }
     const THintValue* find(TDecodeHintType key) const;
     THintValue* find(TDecodeHintType key);
 
@@ -64,7 +64,7 @@ public:
     const TResultPointCallback* resultPointCallback() const;
 
 private:
-    std::map<TDecodeHintType, THintValue> Fvalues;
+    std::map<TDecodeHintType, THintValue> FValues;
 };
 
 // Helpers that treat a missing dictionary as an empty one.

@@ -25,7 +25,7 @@ struct TDecoderResult {
     TDecoderResult(std::vector<uint8_t> rawBytes, std::string text, IByteSegments byteSegments, std::string ecLevel,
                    int saSequence = -1, int saParity = -1);
 
-    bool StructuredAppend() const { return StructuredAppendParity >= 0 && StructuredAppendSequenceNumber >= 0; }
+    bool structuredAppend() const { return StructuredAppendParity >= 0 && StructuredAppendSequenceNumber >= 0; }
 };
 
 } // namespace barcode

@@ -8,16 +8,16 @@ std::unique_ptr<TBinarizer> TGlobalHistogramBinarizer::createBinarizer(std::shar
     return std::make_unique<TGlobalHistogramBinarizer>(std::move(source));
 }
 
-bool TGlobalHistogramBinarizer::GetBlackRow(int y, TBitArray& row) {
-    const int width = FSource->Width();
-    if (row.Size() >= width && width > 0)
+bool TGlobalHistogramBinarizer::getBlackRow(int y, TBitArray& row) {
+    const int width = FSource->width();
+    if (row.size() >= width && width > 0)
         row.clear();
     else
         row = TBitArray(std::max(width, 1));
-    Fbuckets.fill(0);
-    const uint8_t* pixels = FSource->getRow(y, Fluminances);
-    for (int x = 0; x < width; ++x) ++Fbuckets[static_cast<size_t>(pixels[x] >> HISTOGRAM_SHIFT)];
-    const int blackPoint = estimateBlackPoint(Fbuckets);
+    FBuckets.fill(0);
+    const uint8_t* pixels = FSource->getRow(y, FLuminances);
+    for (int x = 0; x < width; ++x) ++FBuckets[static_cast<size_t>(pixels[x] >> HISTOGRAM_SHIFT)];
+    const int blackPoint = estimateBlackPoint(FBuckets);
     if (blackPoint < 0) return false;
 
     if (width < 3) return true;
@@ -26,7 +26,7 @@ bool TGlobalHistogramBinarizer::GetBlackRow(int y, TBitArray& row) {
     for (int x = 1; x < width - 1; ++x) {
         const int right = pixels[x + 1];
         // Arithmetic shift on purpose: the sharpened value may be negative.
-        if (((center * 4) - left - right) >> 1 < blackPoint) row.SetBit(x, true);
+        if (((center * 4) - left - right) >> 1 < blackPoint) row.setBit(x, true);
         left = center;
         center = right;
     }

@@ -18,8 +18,8 @@ public:
 
     explicit TGlobalHistogramBinarizer(std::shared_ptr<TLuminanceSource> source) : TBinarizer(std::move(source)) {}
 
-    bool GetBlackRow(int y, TBitArray& row) override;
-    const TBitMatrix* BlackMatrix() override { return nullptr; }
+    bool getBlackRow(int y, TBitArray& row) override;
+    const TBitMatrix* blackMatrix() override { return nullptr; }
     std::unique_ptr<TBinarizer> createBinarizer(std::shared_ptr<TLuminanceSource> source) const override;
 
     // The luminance below which a pixel is black, or -1 when the histogram has no usable valley.
@@ -27,8 +27,8 @@ public:
 
 private:
     // Working storage of this instance, reused from row to row.
-    std::vector<uint8_t> Fluminances;
-    std::array<int, HISTOGRAM_BUCKETS> Fbuckets{};
+    std::vector<uint8_t> FLuminances;
+    std::array<int, HISTOGRAM_BUCKETS> FBuckets{};
 };
 
 } // namespace barcode

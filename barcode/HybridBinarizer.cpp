@@ -54,12 +54,12 @@ std::vector<int> calculateBlackPoints(const uint8_t* luminances, int subWidth, i
 
 } // namespace
 
-const TBitMatrix* THybridBinarizer::BlackMatrix() {
-    if (matrix) return matrix.get();
-    const int width = FSource->Width(), height = FSource->Height();
+const TBitMatrix* THybridBinarizer::blackMatrix() {
+    if (FMatrix) return FMatrix.get();
+    const int width = FSource->width(), height = FSource->height();
     if (width < MINIMUM_DIMENSION || height < MINIMUM_DIMENSION) return nullptr;
 
-    const uint8_t* luminances = FSource->Matrix().data();
+    const uint8_t* luminances = FSource->matrix().data();
     const int subWidth = (width >> BLOCK_SIZE_POWER) + ((width & (BLOCK_SIZE - 1)) != 0 ? 1 : 0);
     const int subHeight = (height >> BLOCK_SIZE_POWER) + ((height & (BLOCK_SIZE - 1)) != 0 ? 1 : 0);
     const std::vector<int> blackPoints = calculateBlackPoints(luminances, subWidth, subHeight, width, height);
@@ -85,8 +85,8 @@ const TBitMatrix* THybridBinarizer::BlackMatrix() {
             }
         }
     }
-    matrix = std::move(result);
-    return matrix.get();
+    FMatrix = std::move(result);
+    return FMatrix.get();
 }
 
 std::unique_ptr<TBinarizer> THybridBinarizer::createBinarizer(std::shared_ptr<TLuminanceSource> source) const {

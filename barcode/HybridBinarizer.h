@@ -15,11 +15,11 @@ public:
         : TGlobalHistogramBinarizer(std::move(source)) {}
 
     // Computed once; null for pictures under 40 pixels in either direction.
-    const TBitMatrix* BlackMatrix() override;
+    const TBitMatrix* blackMatrix() override;
     std::unique_ptr<TBinarizer> createBinarizer(std::shared_ptr<TLuminanceSource> source) const override;
 
 private:
-    std::unique_ptr<TBitMatrix> matrix;
+    std::unique_ptr<TBitMatrix> FMatrix;
 };
 
 } // namespace barcode

@@ -20,7 +20,7 @@ std::shared_ptr<TLuminanceSource> TLuminanceSource::rotateCounterClockwise45() {
     throw ENotImplemented("This luminance source does not support rotation by 45 degrees.");
 }
 
-std::string TLuminanceSource::ToString() {
+std::string TLuminanceSource::toString() {
     std::vector<uint8_t> row;
     std::string s;
     s.reserve(static_cast<size_t>(FHeight) * static_cast<size_t>(FWidth + 1));

@@ -14,11 +14,11 @@ public:
     TLuminanceSource(int width, int height) : FWidth(width), FHeight(height) {}
     virtual ~TLuminanceSource() = default;
 
-    int Width() const { return FWidth; }
-    int Height() const { return FHeight; }
+    int width() const { return FWidth; }
+    int height() const { return FHeight; }
 
     // All pixels, row-major; owned by the source, callers must not change it.
-    virtual const std::vector<uint8_t>& Matrix() = 0;
+    virtual const std::vector<uint8_t>& matrix() = 0;
     // Row y (0 <= y < height): `row` is reused when it holds at least width bytes, otherwise
     // replaced by exactly width bytes. Returns a pointer to the row's first byte.
     virtual const uint8_t* getRow(int y, std::vector<uint8_t>& row) = 0;
@@ -27,12 +27,12 @@ public:
     virtual std::shared_ptr<TLuminanceSource> invert();
     virtual std::shared_ptr<TLuminanceSource> rotateCounterClockwise();
     virtual std::shared_ptr<TLuminanceSource> rotateCounterClockwise45();
-    virtual bool RotateSupported() const { return false; }
-    virtual bool CropSupported() const { return false; }
-    virtual bool InversionSupported() const { return false; }
+    virtual bool rotateSupported() const { return false; }
+    virtual bool cropSupported() const { return false; }
+    virtual bool inversionSupported() const { return false; }
 
     // One line per row: "#" below 64, "+" below 128, "." below 192, " " otherwise.
-    std::string ToString();
+    std::string toString();
 
 protected:
     int FWidth;

@@ -69,15 +69,15 @@ void TMultiFormatReader::setHints(const THints* hints) {
     FHints = hints;
     const std::vector<TBarcodeFormat>* formats =
         hints != nullptr ? hints->formats(TDecodeHintType::POSSIBLE_FORMATS) : nullptr;
-    readers.clear();
+    FReaders.clear();
     FHaveReaders = true;
     if (formats != nullptr) {
         for (const ReaderEntry& entry : restrictedOrder())
             if (std::find(formats->begin(), formats->end(), entry.format) != formats->end())
-                readers.push_back(entry.make(hints));
+                FReaders.push_back(entry.make(hints));
     }
-    if (readers.empty())
-        for (const ReaderEntry& entry : defaultOrder()) readers.push_back(entry.make(hints));
+    if (FReaders.empty())
+        for (const ReaderEntry& entry : defaultOrder()) FReaders.push_back(entry.make(hints));
 }
 
 std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image) {
@@ -90,23 +90,23 @@ std::unique_ptr<TReadResult> TMultiFormatReader::decode(TBinaryBitmap& image, co
     return decodeInternal(image);
 }
 
-std::unique_ptr<TReadResult> TMultiFormatReader::DecodeWithState(TBinaryBitmap& image) {
+std::unique_ptr<TReadResult> TMultiFormatReader::decodeWithState(TBinaryBitmap& image) {
     if (!FHaveReaders) setHints(nullptr);
     return decodeInternal(image);
 }
 
 void TMultiFormatReader::reset() {
-    for (auto& reader : readers) reader->reset();
+    for (auto& reader : FReaders) reader->reset();
 }
 
 std::unique_ptr<TReadResult> TMultiFormatReader::decodeInternal(TBinaryBitmap& image) {
-    for (size_t i = 0; i < readers.size(); ++i) {
-        readers[i]->reset();
-        auto result = readers[i]->decode(image, FHints);
+    for (size_t i = 0; i < FReaders.size(); ++i) {
+        FReaders[i]->reset();
+        auto result = FReaders[i]->decode(image, FHints);
         if (result) {
             // Move the successful reader to the front; the others keep their order.
-            std::rotate(readers.begin(), readers.begin() + static_cast<ptrdiff_t>(i),
-                        readers.begin() + static_cast<ptrdiff_t>(i) + 1);
+            std::rotate(FReaders.begin(), FReaders.begin() + static_cast<ptrdiff_t>(i),
+                        FReaders.begin() + static_cast<ptrdiff_t>(i) + 1);
             return result;
         }
     }

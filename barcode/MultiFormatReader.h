@@ -22,20 +22,20 @@ public:
     std::unique_ptr<TReadResult> decode(TBinaryBitmap& image, const THints* hints) override;
     // Decodes with the current hints and reader list.
     std::unique_ptr<TReadResult> decodeWithCurrentHints(TBinaryBitmap& image) { return decodeInternal(image); }
-    std::unique_ptr<TReadResult> DecodeWithState(TBinaryBitmap& image);
+    std::unique_ptr<TReadResult> decodeWithState(TBinaryBitmap& image);
     void reset() override;
-    void FreeReaders() { readers.clear(); FHaveReaders = false; }
+    void freeReaders() { FReaders.clear(); FHaveReaders = false; }
 
     // Replaces the reader list by a caller-made one (tried in the given order).
-    void setReaders(std::vector<std::shared_ptr<IReader>> list) { readers = std::move(list); FHaveReaders = true; }
+    void setReaders(std::vector<std::shared_ptr<IReader>> list) { FReaders = std::move(list); FHaveReaders = true; }
     // The readers in their current order.
-    const std::vector<std::shared_ptr<IReader>>& Readers() const { return readers; }
+    const std::vector<std::shared_ptr<IReader>>& readers() const { return FReaders; }
 
 private:
     std::unique_ptr<TReadResult> decodeInternal(TBinaryBitmap& image);
 
     const THints* FHints = nullptr;
-    std::vector<std::shared_ptr<IReader>> readers;
+    std::vector<std::shared_ptr<IReader>> FReaders;
     bool FHaveReaders = false;
 };
 

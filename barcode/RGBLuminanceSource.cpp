@@ -58,12 +58,12 @@ TRGBLuminanceSource::TRGBLuminanceSource(const std::vector<uint8_t>& raw, int wi
     case TBitmapFormat::BGRA32:
     case TBitmapFormat::RGBA32:
     case TBitmapFormat::ARGB32: stride = 4; break;
-    default: throw EArgumentError("The bitmap format isn't supported." + toString(bitmapFormat));
+    default: throw EArgumentError("The bitmap format isn't supported." + barcode::toString(bitmapFormat));
     }
-    const size_t count = std::min(luminances.size(), raw.size() / stride);
+    const size_t count = std::min(FLuminances.size(), raw.size() / stride);
     for (size_t j = 0; j < count; ++j) {
         const uint8_t* p = raw.data() + j * stride;
-        uint8_t& out = luminances[j];
+        uint8_t& out = FLuminances[j];
         switch (bitmapFormat) {
         case TBitmapFormat::Gray8: out = p[0]; break;
         case TBitmapFormat::RGB24:
@@ -84,37 +84,37 @@ TRGBLuminanceSource::TRGBLuminanceSource(const std::vector<uint8_t>& raw, int wi
     }
 }
 
-std::shared_ptr<TRGBLuminanceSource> TRGBLuminanceSource::FromLuminances(std::vector<uint8_t> luminanceArray,
+std::shared_ptr<TRGBLuminanceSource> TRGBLuminanceSource::fromLuminances(std::vector<uint8_t> luminanceArray,
                                                                          int width, int height) {
     auto source = std::make_shared<TRGBLuminanceSource>(0, 0);
     source->FWidth = width;
     source->FHeight = height;
     luminanceArray.resize(width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0);
-    source->luminances = std::move(luminanceArray);
+    source->FLuminances = std::move(luminanceArray);
     return source;
 }
 
-std::shared_ptr<TRGBLuminanceSource> TRGBLuminanceSource::CreateFromBitmap(const TBitmap& bitmap, int width,
+std::shared_ptr<TRGBLuminanceSource> TRGBLuminanceSource::createFromBitmap(const TBitmap& bitmap, int width,
                                                                            int height) {
     auto source = std::make_shared<TRGBLuminanceSource>(width, height);
     const int rows = std::min(height, bitmap.height), columns = std::min(width, bitmap.width);
     for (int r = 0; r < rows; ++r) {
-        const uint8_t* line = bitmap.ScanLine(r);
-        uint8_t* out = source->luminances.data() + static_cast<size_t>(r) * static_cast<size_t>(width);
+        const uint8_t* line = bitmap.scanLine(r);
+        uint8_t* out = source->FLuminances.data() + static_cast<size_t>(r) * static_cast<size_t>(width);
         for (int i = 0; i < columns; ++i, line += 3)
             out[i] = static_cast<uint8_t>((3482u * line[2] + 11721u * line[1] + 1181u * line[0]) >> 14);
     }
     return source;
 }
 
-std::shared_ptr<TLuminanceSource> TRGBLuminanceSource::CreateFromLuminances(std::vector<uint8_t> luminanceArray,
+std::shared_ptr<TLuminanceSource> TRGBLuminanceSource::createFromLuminances(std::vector<uint8_t> luminanceArray,
                                                                             int width, int height) {
-    return FromLuminances(std::move(luminanceArray), width, height);
+    return fromLuminances(std::move(luminanceArray), width, height);
 }
 
-TBitmapFormat TRGBLuminanceSource::BitmapFormat() const {
+TBitmapFormat TRGBLuminanceSource::bitmapFormat() const {
     try {
-        return determineFormat(luminances.size(), FWidth, FHeight);
+        return determineFormat(FLuminances.size(), FWidth, FHeight);
     } catch (const EArgumentError&) {
         return TBitmapFormat::Unknown;
     }

@@ -18,14 +18,14 @@ public:
     TRGBLuminanceSource(const std::vector<uint8_t>& rgbRawBytes, int width, int height,
                         TBitmapFormat bitmapFormat = TBitmapFormat::RGB24);
     // Takes ownership of an array of exactly width * height grey levels.
-    static std::shared_ptr<TRGBLuminanceSource> FromLuminances(std::vector<uint8_t> luminanceArray, int width,
+    static std::shared_ptr<TRGBLuminanceSource> fromLuminances(std::vector<uint8_t> luminanceArray, int width,
                                                                int height);
     // Grey level (3482 R + 11721 G + 1181 B) >> 14 of every pixel of the bitmap.
-    static std::shared_ptr<TRGBLuminanceSource> CreateFromBitmap(const TBitmap& sourceBitmap, int width, int height);
+    static std::shared_ptr<TRGBLuminanceSource> createFromBitmap(const TBitmap& sourceBitmap, int width, int height);
 
-    std::shared_ptr<TLuminanceSource> CreateFromLuminances(std::vector<uint8_t> luminanceArray, int width,
+    std::shared_ptr<TLuminanceSource> createFromLuminances(std::vector<uint8_t> luminanceArray, int width,
                                                            int height) override;
-    TBitmapFormat BitmapFormat() const;
+    TBitmapFormat bitmapFormat() const;
 };
 
 } // namespace barcode

@@ -11,26 +11,26 @@ TReadResult::TReadResult(std::string text, std::vector<uint8_t> rawBytes, std::v
     if (FText.empty() && FRawBytes.empty()) throw EArgumentError("Text and bytes are null.");
 }
 
-std::unique_ptr<TReadResult> TReadResult::FromDecoderResult(TDecoderResult&& decoded, std::vector<TResultPoint> points,
+std::unique_ptr<TReadResult> TReadResult::fromDecoderResult(TDecoderResult&& decoded, std::vector<TResultPoint> points,
                                                           TBarcodeFormat format) {
     auto result = std::make_unique<TReadResult>(std::move(decoded.Text), std::move(decoded.RawBytes), std::move(points),
                                                 format);
     if (decoded.ByteSegments)
-        result->putMetadata(TResultMetadataType::BYTE_SEGMENTS,
-                            TResultMetaData::CreateByteSegmentsMetadata(decoded.ByteSegments));
+        result->putMetaData(TResultMetadataType::BYTE_SEGMENTS,
+                            TResultMetaData::createByteSegmentsMetadata(decoded.ByteSegments));
     if (!decoded.ECLevel.empty())
-        result->putMetadata(TResultMetadataType::ERROR_CORRECTION_LEVEL,
-                            TResultMetaData::CreateStringMetadata(decoded.ECLevel));
-    if (decoded.StructuredAppend()) {
-        result->putMetadata(TResultMetadataType::STRUCTURED_APPEND_SEQUENCE,
-                            TResultMetaData::CreateIntegerMetadata(decoded.StructuredAppendSequenceNumber));
-        result->putMetadata(TResultMetadataType::STRUCTURED_APPEND_PARITY,
-                            TResultMetaData::CreateIntegerMetadata(decoded.StructuredAppendParity));
+        result->putMetaData(TResultMetadataType::ERROR_CORRECTION_LEVEL,
+                            TResultMetaData::createStringMetadata(decoded.ECLevel));
+    if (decoded.structuredAppend()) {
+        result->putMetaData(TResultMetadataType::STRUCTURED_APPEND_SEQUENCE,
+                            TResultMetaData::createIntegerMetadata(decoded.StructuredAppendSequenceNumber));
+        result->putMetaData(TResultMetadataType::STRUCTURED_APPEND_PARITY,
+                            TResultMetaData::createIntegerMetadata(decoded.StructuredAppendParity));
     }
     return result;
 }
 
-void TReadResult::putMetadata(TResultMetadataType key, IMetaData value) {
+void TReadResult::putMetaData(TResultMetadataType key, IMetaData value) {
     if (!FResultMetadata) FResultMetadata = std::make_unique<TResultMetaData>();
     FResultMetadata->put(key, std::move(value));
 }
@@ -49,7 +49,7 @@ void TReadResult::addResultPoints(const std::vector<TResultPoint>& newPoints) {
         FResultPoints.insert(FResultPoints.end(), newPoints.begin(), newPoints.end());
 }
 
-std::string TReadResult::ToString() const {
+std::string TReadResult::toString() const {
     if (!FText.empty()) return FText;
     return "[" + std::to_string(FRawBytes.size()) + " bytes]";
 }

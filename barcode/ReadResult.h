@@ -24,7 +24,7 @@ public:
 
     // The result of a two-dimensional symbol: the decoder's text and raw bytes, with its byte
     // segments, error-correction level and structured-append position as metadata when it has them.
-    static std::unique_ptr<TReadResult> FromDecoderResult(TDecoderResult&& decoded, std::vector<TResultPoint> points,
+    static std::unique_ptr<TReadResult> fromDecoderResult(TDecoderResult&& decoded, std::vector<TResultPoint> points,
                                                           TBarcodeFormat format);
 
     const std::string& text() const { return FText; }
@@ -38,16 +38,16 @@ public:
     void setFormat(TBarcodeFormat format) { FFormat = format; }
 
     // Null until the first metadata write.
-    const TResultMetaData* ResultMetaData() const { return FResultMetadata.get(); }
+    const TResultMetaData* resultMetaData() const { return FResultMetadata.get(); }
     void setResultMetaData(std::unique_ptr<TResultMetaData> metadata) { FResultMetadata = std::move(metadata); }
-    void putMetadata(TResultMetadataType key, IMetaData value);
+    void putMetaData(TResultMetadataType key, IMetaData value);
     void putAllMetaData(const TResultMetaData* metadata);
 
     // Appends the new points after the existing ones.
     void addResultPoints(const std::vector<TResultPoint>& newPoints);
 
     // The text, or "[n bytes]" when the text is empty.
-    std::string ToString() const;
+    std::string toString() const;
 
 private:
     std::string FText;

@@ -30,9 +30,9 @@ using IMetaData = std::variant<std::string, int32_t, IByteSegments>;
 
 class TResultMetaData {
 public:
-    static IMetaData CreateStringMetadata(std::string value) { return IMetaData(std::move(value)); }
-    static IMetaData CreateIntegerMetadata(int32_t value) { return IMetaData(value); }
-    static IMetaData CreateByteSegmentsMetadata(IByteSegments value) { return IMetaData(std::move(value)); }
+    static IMetaData createStringMetadata(std::string value) { return IMetaData(std::move(value)); }
+    static IMetaData createIntegerMetadata(int32_t value) { return IMetaData(value); }
+    static IMetaData createByteSegmentsMetadata(IByteSegments value) { return IMetaData(std::move(value)); }
 
     void put(TResultMetadataType key, IMetaData value) { FValues.insert_or_assign(key, std::move(value)); }
     const IMetaData* find(TResultMetadataType key) const {

@@ -16,13 +16,13 @@ std::string formatGeneral(float v) {
 }
 } // namespace
 
-int32_t TResultPoint::GetHashCode() const {
-    return static_cast<int32_t>(31u * byteReversedBits(Fx) + byteReversedBits(Fy));
+int32_t TResultPoint::getHashCode() const {
+    return static_cast<int32_t>(31u * byteReversedBits(FX) + byteReversedBits(FY));
 }
 
-std::string TResultPoint::ToString() const {
+std::string TResultPoint::toString() const {
     std::string text = "(";
-    text.append(formatGeneral(Fx)).append("),(").append(formatGeneral(Fy)).append(")");
+    text.append(formatGeneral(FX)).append("),(").append(formatGeneral(FY)).append(")");
     return text;
 }
 

@@ -15,29 +15,29 @@ namespace barcode {
 class TResultPoint {
 public:
     TResultPoint() = default;
-    TResultPoint(float x, float y) : Fx(x), Fy(y) {}
+    TResultPoint(float x, float y) : FX(x), FY(y) {}
 
-    float x() const { return Fx; }
-    float y() const { return Fy; }
+    float x() const { return FX; }
+    float y() const { return FY; }
     // A NaN is never stored, and a stored NaN is never replaced: comparisons with NaN report no difference.
     void setX(float value) {
-        if (value < Fx || value > Fx) Fx = value;
+        if (value < FX || value > FX) FX = value;
     }
     void setY(float value) {
-        if (value < Fy || value > Fy) Fy = value;
+        if (value < FY || value > FY) FY = value;
     }
 
     // Equal coordinates; a comparison involving a NaN counts as equal.
-    bool Equals(const TResultPoint& other) const {
-        return !(Fx < other.Fx || Fx > other.Fx) && !(Fy < other.Fy || Fy > other.Fy);
+    bool equals(const TResultPoint& other) const {
+        return !(FX < other.FX || FX > other.FX) && !(FY < other.FY || FY > other.FY);
     }
-    bool operator==(const TResultPoint& other) const { return Equals(other); }
-    int32_t GetHashCode() const;
-    std::string ToString() const; // "(x),(y)" in the general number format
+    bool operator==(const TResultPoint& other) const { return equals(other); }
+    int32_t getHashCode() const;
+    std::string toString() const; // "(x),(y)" in the general number format
 
 private:
-    float Fx = 0;
-    float Fy = 0;
+    float FX = 0;
+    float FY = 0;
 };
 
 // Called with each point that a reader locates, when the caller asks for it.

@@ -20,8 +20,8 @@ TScanManager::TScanManager(TBarcodeFormat format, std::unique_ptr<THints> hints)
     FMultiFormatReader.setHints(FHints.get());
 }
 
-std::unique_ptr<TReadResult> TScanManager::Scan(const TBitmap& bitmapForScan) {
-    auto source = TRGBLuminanceSource::CreateFromBitmap(bitmapForScan, bitmapForScan.width, bitmapForScan.height);
+std::unique_ptr<TReadResult> TScanManager::scan(const TBitmap& bitmapForScan) {
+    auto source = TRGBLuminanceSource::createFromBitmap(bitmapForScan, bitmapForScan.width, bitmapForScan.height);
     {
         TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
         auto result = FMultiFormatReader.decodeWithCurrentHints(image);

@@ -15,16 +15,16 @@ public:
     explicit TScanManager(TBarcodeFormat format = TBarcodeFormat::NONE, std::unique_ptr<THints> hints = nullptr);
 
     // A new result, or null when nothing was found. Errors raised while decoding propagate.
-    std::unique_ptr<TReadResult> Scan(const TBitmap& bitmapForScan);
+    std::unique_ptr<TReadResult> scan(const TBitmap& bitmapForScan);
 
-    const TResultPointCallback& OnResultPoint() const { return FResultPointEvent; }
+    const TResultPointCallback& onResultPoint() const { return FResultPointEvent; }
     // Installs (or, when empty, removes) the callback that receives located points.
     void setOnResultPoint(TResultPointCallback callback);
 
-    const THints& Hints() const { return *FHints; }
-    const TMultiFormatReader& Reader() const { return FMultiFormatReader; }
-    TMultiFormatReader& Reader() { return FMultiFormatReader; }
-    bool InversionEnabled() const { return FEnableInversion; }
+    const THints& hints() const { return *FHints; }
+    const TMultiFormatReader& reader() const { return FMultiFormatReader; }
+    TMultiFormatReader& reader() { return FMultiFormatReader; }
+    bool inversionEnabled() const { return FEnableInversion; }
 
 private:
     bool FEnableInversion = false;

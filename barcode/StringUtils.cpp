@@ -179,18 +179,18 @@ std::string converterName(std::string_view name) {
 // An open conversion descriptor, closed on scope exit.
 class TIconv {
 public:
-    explicit TIconv(const std::string& fromCode) : Fhandle(iconv_open("UTF-8", fromCode.c_str())) {}
+    explicit TIconv(const std::string& fromCode) : FHandle(iconv_open("UTF-8", fromCode.c_str())) {}
     ~TIconv() {
-        if (valid()) iconv_close(Fhandle);
+        if (valid()) iconv_close(FHandle);
     }
     TIconv(const TIconv&) = delete;
     TIconv& operator=(const TIconv&) = delete;
 
-    bool valid() const { return Fhandle != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return Fhandle; }
+    bool valid() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return FHandle; }
 
 private:
-    iconv_t Fhandle;
+    iconv_t FHandle;
 };
 
 constexpr char REPLACEMENT_CHARACTER[] = "\xEF\xBF\xBD";

@@ -44,7 +44,7 @@ inline TBitmap loadSymbol(const std::string& relativePath) {
 
 // Whether the symbol picture is dark at canvas offset (x, y) from its top-left corner.
 inline bool isDarkAt(const TBitmap& symbol, int x, int y, int scale) {
-    return symbol.ScanLine(y / scale)[(x / scale) * 3] < 128;
+    return symbol.scanLine(y / scale)[(x / scale) * 3] < 128;
 }
 
 // One reader alone on the picture, a fresh binarizer (and so a fresh black matrix) each time.
@@ -69,7 +69,7 @@ inline void runDefaultScan(benchmark::State& state, const std::vector<uint8_t>& 
         bitmap.pixels[3 * i] = bitmap.pixels[3 * i + 1] = bitmap.pixels[3 * i + 2] = grey[i];
     for (auto _ : state) {
         TScanManager manager;
-        auto result = manager.Scan(bitmap);
+        auto result = manager.scan(bitmap);
         if (!result || result->format() != format) state.SkipWithError("symbol not read");
         benchmark::DoNotOptimize(result);
     }

@@ -42,15 +42,15 @@ std::vector<uint8_t> makeGrey(const TSize& size) {
 
 void dmReadWhole(benchmark::State& state) {
     const TSize size = sizeOf(state);
-    runReader<TDataMatrixReader>(state, TRGBLuminanceSource::FromLuminances(makeGrey(size), size.width, size.height),
+    runReader<TDataMatrixReader>(state, TRGBLuminanceSource::fromLuminances(makeGrey(size), size.width, size.height),
                                  size);
 }
 
 void dmDetectAndDecode(benchmark::State& state) {
     const TSize size = sizeOf(state);
-    const auto source = TRGBLuminanceSource::FromLuminances(makeGrey(size), size.width, size.height);
+    const auto source = TRGBLuminanceSource::fromLuminances(makeGrey(size), size.width, size.height);
     TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
-    const TBitMatrix* matrix = image.BlackMatrix();
+    const TBitMatrix* matrix = image.blackMatrix();
     const datamatrix::TDataMatrixDecoder decoder;
     for (auto _ : state) {
         auto detected = datamatrix::TDataMatrixDetector(*matrix).detect();

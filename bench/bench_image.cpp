@@ -44,9 +44,9 @@ void loadGreyBinarize(benchmark::State& state) {
     const std::vector<uint8_t> file = makeBmp(width, height);
     for (auto _ : state) {
         auto bitmap = barcode::loadPictureFromMemory(file, "bmp");
-        auto source = barcode::TRGBLuminanceSource::CreateFromBitmap(*bitmap, bitmap->width, bitmap->height);
+        auto source = barcode::TRGBLuminanceSource::createFromBitmap(*bitmap, bitmap->width, bitmap->height);
         barcode::TBinaryBitmap image(std::make_unique<barcode::THybridBinarizer>(source));
-        benchmark::DoNotOptimize(image.BlackMatrix());
+        benchmark::DoNotOptimize(image.blackMatrix());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
     state.counters["megapixels"] = static_cast<double>(width) * height / 1e6;

@@ -43,7 +43,7 @@ std::vector<uint8_t> makeGrey(int width, int height, int scale) {
 }
 
 std::shared_ptr<TRGBLuminanceSource> makePicture(int width, int height, int scale) {
-    return TRGBLuminanceSource::FromLuminances(makeGrey(width, height, scale), width, height);
+    return TRGBLuminanceSource::fromLuminances(makeGrey(width, height, scale), width, height);
 }
 
 void qrReadWhole(benchmark::State& state) {
@@ -56,7 +56,7 @@ void qrBinarize(benchmark::State& state) {
     const auto source = makePicture(size.width, size.height, size.scale);
     for (auto _ : state) {
         TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
-        benchmark::DoNotOptimize(image.BlackMatrix());
+        benchmark::DoNotOptimize(image.blackMatrix());
     }
     setLabel(state, size);
 }
@@ -64,7 +64,7 @@ void qrBinarize(benchmark::State& state) {
 void qrDetect(benchmark::State& state) {
     const TSize size = sizeOf(state);
     TBinaryBitmap image(std::make_unique<THybridBinarizer>(makePicture(size.width, size.height, size.scale)));
-    const TBitMatrix* matrix = image.BlackMatrix();
+    const TBitMatrix* matrix = image.blackMatrix();
     for (auto _ : state) {
         auto detected = qrcode::TDetector(*matrix).detect(nullptr);
         if (!detected) state.SkipWithError("symbol not found");
@@ -76,7 +76,7 @@ void qrDetect(benchmark::State& state) {
 void qrDecodeGrid(benchmark::State& state) {
     const TSize size = sizeOf(state);
     TBinaryBitmap image(std::make_unique<THybridBinarizer>(makePicture(size.width, size.height, size.scale)));
-    auto detected = qrcode::TDetector(*image.BlackMatrix()).detect(nullptr);
+    auto detected = qrcode::TDetector(*image.blackMatrix()).detect(nullptr);
     if (!detected) {
         state.SkipWithError("symbol not found");
         return;

@@ -20,7 +20,7 @@ namespace {
 
 // A 255-codeword block with 32 check codewords (up to 16 errors correctable) in the QR field.
 void BM_ReedSolomonDecode(benchmark::State& state) {
-    const TGenericGF& field = TGenericGF::GF256_QR_CODE();
+    const TGenericGF& field = TGenericGF::gF256QrCode();
     const int ecCount = 32;
     std::mt19937 random(1);
     std::vector<int> data(255 - ecCount);

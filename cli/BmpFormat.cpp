@@ -172,7 +172,7 @@ void decodeRows(std::span<const uint8_t> pixels, const DibHeader& h, const Palet
     const size_t stride = static_cast<size_t>(rowStride(h));
     for (int64_t row = 0; row < h.height; ++row) {
         const uint8_t* src = pixels.data() + static_cast<size_t>(row) * stride;
-        uint8_t* out = image.Row(destinationRow(h, row));
+        uint8_t* out = image.row(destinationRow(h, row));
         for (int64_t x = 0; x < h.width; ++x, out += 4) {
             switch (h.bitCount) {
             case 1:
@@ -208,13 +208,13 @@ void decodeRows(std::span<const uint8_t> pixels, const DibHeader& h, const Palet
 bool decodeRunLength(std::span<const uint8_t> data, const DibHeader& h, const Palette& palette, TRgbaImage& image) {
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            putColour(image.Pixel(x, y), palette[0]);
+            putColour(image.pixel(x, y), palette[0]);
     const bool fourBit = h.compression == BI_RLE4;
     int64_t x = 0, row = 0;
     size_t pos = 0;
     auto put = [&](int index) {
         if (x < h.width && row < h.height)
-            putColour(image.Pixel(static_cast<int>(x), destinationRow(h, row)), palette[static_cast<size_t>(index)]);
+            putColour(image.pixel(static_cast<int>(x), destinationRow(h, row)), palette[static_cast<size_t>(index)]);
         ++x;
     };
     while (row < h.height) {
@@ -281,7 +281,7 @@ std::optional<TRgbaImage> decodeDib(std::span<const uint8_t> dib, const DibHeade
         static_cast<uint64_t>(rowStride(h)) * static_cast<uint64_t>(h.height) > pixels.size())
         return std::nullopt;
 
-    auto image = TRgbaImage::Create(h.width, h.height);
+    auto image = TRgbaImage::create(h.width, h.height);
     if (!image)
         return std::nullopt;
     if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
@@ -349,7 +349,7 @@ std::optional<TBitmap> decodeIconBitmap(std::span<const uint8_t> data) {
             const int y = destinationRow(*header, row);
             for (int64_t x = 0; x < header->width; ++x)
                 if ((mask[x / 8] >> (7 - x % 8)) & 1)
-                    image->Pixel(static_cast<int>(x), y)[3] = 0;
+                    image->pixel(static_cast<int>(x), y)[3] = 0;
         }
     }
     return flattenOnWhite(std::move(*image));

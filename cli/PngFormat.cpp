@@ -94,12 +94,12 @@ std::optional<TBitmap> decodePng(std::span<const uint8_t> data) {
     uint32_t width = 0, height = 0;
     if (!readHeader(reader.png, reader.info, &input, &width, &height))
         return std::nullopt;
-    auto image = TRgbaImage::Create(width, height);
+    auto image = TRgbaImage::create(width, height);
     if (!image)
         return std::nullopt;
     std::vector<png_bytep> rows(height);
     for (uint32_t y = 0; y < height; ++y)
-        rows[y] = image->Row(static_cast<int>(y));
+        rows[y] = image->row(static_cast<int>(y));
     if (!readRows(reader.png, rows.data()))
         return std::nullopt;
     return flattenOnWhite(std::move(*image));

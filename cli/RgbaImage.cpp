@@ -9,7 +9,7 @@ bool pictureSizeAllowed(int64_t width, int64_t height) {
            width * height <= MAX_PICTURE_PIXELS;
 }
 
-std::optional<TRgbaImage> TRgbaImage::Create(int64_t width, int64_t height) {
+std::optional<TRgbaImage> TRgbaImage::create(int64_t width, int64_t height) {
     if (!pictureSizeAllowed(width, height))
         return std::nullopt;
     TRgbaImage image;

@@ -27,12 +27,12 @@ struct TRgbaImage {
     std::vector<uint8_t> rgba; // width * height * 4 bytes
 
     // An opaque black image, or nothing when the size is not allowed.
-    static std::optional<TRgbaImage> Create(int64_t width, int64_t height);
+    static std::optional<TRgbaImage> create(int64_t width, int64_t height);
 
-    uint8_t* Pixel(int x, int y) {
+    uint8_t* pixel(int x, int y) {
         return rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     }
-    uint8_t* Row(int y) { return Pixel(0, y); }
+    uint8_t* row(int y) { return pixel(0, y); }
 };
 
 // A colour channel with coverage `alpha` laid over white.

@@ -108,7 +108,7 @@ std::optional<TBitmap> decodeTiff(std::span<const uint8_t> data) {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff.get(), message))
         return std::nullopt;
-    auto image = TRgbaImage::Create(width, height);
+    auto image = TRgbaImage::create(width, height);
     if (!image)
         return std::nullopt;
 

@@ -14,7 +14,7 @@ std::optional<std::string> readBarcode(const char* path) {
     auto bitmap = barcode::loadPicture(path);
     if (!bitmap) return std::nullopt;
     barcode::TScanManager manager;
-    auto result = manager.Scan(*bitmap);
+    auto result = manager.scan(*bitmap);
     if (!result) return std::nullopt;
     return result->text();
 }

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (static_cast<long long>(bitmap->width) * bitmap->height > kMaxScannedPixels) return 0;
     try {
         barcode::TScanManager manager;
-        auto result = manager.Scan(*bitmap);
+        auto result = manager.scan(*bitmap);
         (void)result;
     } catch (const barcode::EBarcodeError&) {
         // Errors that end a scan are part of the contract; crashes and sanitizer reports are not.

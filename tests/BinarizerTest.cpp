@@ -11,7 +11,7 @@ using namespace barcode;
 
 namespace {
 std::shared_ptr<TRGBLuminanceSource> uniform(int width, int height, uint8_t value) {
-    return TRGBLuminanceSource::FromLuminances(std::vector<uint8_t>(static_cast<size_t>(width * height), value), width,
+    return TRGBLuminanceSource::fromLuminances(std::vector<uint8_t>(static_cast<size_t>(width * height), value), width,
                                                height);
 }
 } // namespace
@@ -35,28 +35,28 @@ TEST(GlobalHistogramBinarizer, RowsAreSharpenedAndThresholded) {
     std::vector<uint8_t> pixels(20, 220);
     for (int x = 8; x < 12; ++x) pixels[static_cast<size_t>(x)] = 20;
     pixels[0] = pixels[19] = 20; // the edge pixels are never set
-    TGlobalHistogramBinarizer binarizer(TRGBLuminanceSource::FromLuminances(pixels, 20, 1));
+    TGlobalHistogramBinarizer binarizer(TRGBLuminanceSource::fromLuminances(pixels, 20, 1));
     TBitArray row(30);
-    ASSERT_TRUE(binarizer.GetBlackRow(0, row));
-    EXPECT_EQ(row.Size(), 30);
-    for (int x = 0; x < 20; ++x) EXPECT_EQ(row.GetBit(x), x >= 8 && x < 12) << x;
+    ASSERT_TRUE(binarizer.getBlackRow(0, row));
+    EXPECT_EQ(row.size(), 30);
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(row.getBit(x), x >= 8 && x < 12) << x;
 
     TGlobalHistogramBinarizer flat(uniform(20, 1, 10));
-    EXPECT_FALSE(flat.GetBlackRow(0, row));
+    EXPECT_FALSE(flat.getBlackRow(0, row));
     EXPECT_TRUE(row.isRange(0, 30, false));
 }
 
 TEST(HybridBinarizer, MatrixNeedsFortyPixels) {
     TBinaryBitmap small(std::make_unique<THybridBinarizer>(uniform(39, 400, 255)));
-    EXPECT_EQ(small.BlackMatrix(), nullptr);
+    EXPECT_EQ(small.blackMatrix(), nullptr);
     TBitArray row;
     EXPECT_TRUE(small.getBlackRow(0, row)); // rows still binarize
 
     TBinaryBitmap white(std::make_unique<THybridBinarizer>(uniform(40, 40, 255)));
-    const TBitMatrix* matrix = white.BlackMatrix();
+    const TBitMatrix* matrix = white.blackMatrix();
     ASSERT_NE(matrix, nullptr);
     EXPECT_TRUE(matrix->getEnclosingRectangle().empty());
-    EXPECT_EQ(white.BlackMatrix(), matrix); // computed once
+    EXPECT_EQ(white.blackMatrix(), matrix); // computed once
 }
 
 TEST(HybridBinarizer, DarkSquareOnWhite) {
@@ -65,19 +65,19 @@ TEST(HybridBinarizer, DarkSquareOnWhite) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width * height), 230);
     for (int y = 16; y < 32; ++y)
         for (int x = 16; x < 40; ++x) pixels[static_cast<size_t>(y * width + x)] = 30;
-    TBinaryBitmap image(std::make_unique<THybridBinarizer>(TRGBLuminanceSource::FromLuminances(pixels, width, height)));
-    const TBitMatrix* matrix = image.BlackMatrix();
+    TBinaryBitmap image(std::make_unique<THybridBinarizer>(TRGBLuminanceSource::fromLuminances(pixels, width, height)));
+    const TBitMatrix* matrix = image.blackMatrix();
     ASSERT_NE(matrix, nullptr);
     EXPECT_EQ(matrix->getEnclosingRectangle(), (std::vector<int>{16, 16, 23, 15}));
 }
 
 TEST(BinaryBitmap, RotationAndNullArguments) {
-    auto source = TRGBLuminanceSource::FromLuminances({0, 255, 255, 255, 255, 255}, 3, 2);
+    auto source = TRGBLuminanceSource::fromLuminances({0, 255, 255, 255, 255, 255}, 3, 2);
     TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
-    ASSERT_TRUE(image.RotateSupported());
+    ASSERT_TRUE(image.rotateSupported());
     auto rotated = image.rotateCounterClockwise();
-    EXPECT_EQ(rotated->Width(), 2);
-    EXPECT_EQ(rotated->Height(), 3);
+    EXPECT_EQ(rotated->width(), 2);
+    EXPECT_EQ(rotated->height(), 3);
     EXPECT_THROW(TBinaryBitmap(nullptr), EArgumentError);
     EXPECT_THROW(THybridBinarizer(nullptr), EArgumentError);
 }
@@ -89,29 +89,29 @@ TEST(BinaryBitmap, RepeatedRowRequestsGiveTheBinarizersRow) {
     // Row 0: one dark bar on white; rows 1 and 2 uniformly dark, too flat for a black point.
     std::vector<uint8_t> pixels(static_cast<size_t>(width * height), 10);
     for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(x)] = x >= 10 && x < 14 ? 20 : 220;
-    const auto source = TRGBLuminanceSource::FromLuminances(pixels, width, height);
+    const auto source = TRGBLuminanceSource::fromLuminances(pixels, width, height);
     TGlobalHistogramBinarizer reference(source);
     TBitArray expected(width);
-    ASSERT_TRUE(reference.GetBlackRow(0, expected));
+    ASSERT_TRUE(reference.getBlackRow(0, expected));
 
     TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
     TBitArray first(width);
     ASSERT_TRUE(image.getBlackRow(0, first));
-    EXPECT_EQ(first.Bits(), expected.Bits());
-    first.Reverse(); // the readers reverse their copy in place
+    EXPECT_EQ(first.bits(), expected.bits());
+    first.reverse(); // the readers reverse their copy in place
     TBitArray again(width);
     ASSERT_TRUE(image.getBlackRow(0, again));
-    EXPECT_EQ(again.Bits(), expected.Bits());
+    EXPECT_EQ(again.bits(), expected.bits());
 
     // A longer row keeps its length with nothing set past the picture; a shorter one is replaced.
     TBitArray longer(100);
     longer.setRange(0, 100);
     ASSERT_TRUE(image.getBlackRow(0, longer));
-    EXPECT_EQ(longer.Size(), 100);
-    for (int x = 0; x < 100; ++x) EXPECT_EQ(longer.GetBit(x), x >= 10 && x < 14) << x;
+    EXPECT_EQ(longer.size(), 100);
+    for (int x = 0; x < 100; ++x) EXPECT_EQ(longer.getBit(x), x >= 10 && x < 14) << x;
     TBitArray shorter(5);
     ASSERT_TRUE(image.getBlackRow(0, shorter));
-    EXPECT_EQ(shorter.Size(), width);
+    EXPECT_EQ(shorter.size(), width);
 
     // A flat row has no black point, the first time and every time after; its bits are cleared.
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -25,7 +25,7 @@ namespace {
 
 std::vector<std::string> readerKinds(const TMultiFormatReader& reader) {
     std::vector<std::string> kinds;
-    for (const auto& r : reader.Readers()) {
+    for (const auto& r : reader.readers()) {
         const IReader& ref = *r;
         const std::type_info& type = typeid(ref);
         if (type == typeid(TCode128Reader)) kinds.push_back("CODE_128");
@@ -83,34 +83,34 @@ TEST(MultiFormatReader, ReaderListsFollowTheHints) {
 
 TEST(MultiFormatReader, Code39FlagsComeFromTheHints) {
     const TBitmap check = fixture("c39_check.png"), fullAscii = fixture("c39_fullascii.png");
-    EXPECT_EQ(TScanManager().Scan(check)->text(), "ABC-123W");
-    EXPECT_EQ(TScanManager().Scan(fullAscii)->text(), "C+O+D+E39+E+X+T");
+    EXPECT_EQ(TScanManager().scan(check)->text(), "ABC-123W");
+    EXPECT_EQ(TScanManager().scan(fullAscii)->text(), "C+O+D+E39+E+X+T");
 
     auto checkHints = std::make_unique<THints>();
     checkHints->put(TDecodeHintType::ASSUME_CODE_39_CHECK_DIGIT, false); // presence is what counts
-    EXPECT_EQ(TScanManager(TBarcodeFormat::NONE, std::move(checkHints)).Scan(check)->text(), "ABC-123");
+    EXPECT_EQ(TScanManager(TBarcodeFormat::NONE, std::move(checkHints)).scan(check)->text(), "ABC-123");
 
     auto extendedHints = std::make_unique<THints>();
     extendedHints->put(TDecodeHintType::USE_CODE_39_EXTENDED_MODE);
-    EXPECT_EQ(TScanManager(TBarcodeFormat::NONE, std::move(extendedHints)).Scan(fullAscii)->text(), "Code39ext");
+    EXPECT_EQ(TScanManager(TBarcodeFormat::NONE, std::move(extendedHints)).scan(fullAscii)->text(), "Code39ext");
 }
 
 TEST(ScanManager, EndToEnd) {
     const TBitmap qr = fixture("qr_numeric_v1_L.png");
     TScanManager manager;
-    auto first = manager.Scan(qr);
+    auto first = manager.scan(qr);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->text(), "31415926535897932384");
     EXPECT_EQ(first->format(), TBarcodeFormat::QR_CODE);
     // The QR reader moved to the front: the next scan tries it first.
-    EXPECT_EQ(readerKinds(manager.Reader())[0], "QR_CODE");
-    EXPECT_EQ(manager.Scan(qr)->text(), "31415926535897932384");
+    EXPECT_EQ(readerKinds(manager.reader())[0], "QR_CODE");
+    EXPECT_EQ(manager.scan(qr)->text(), "31415926535897932384");
 
     const TBitmap inverted = fixture("qr_alnum_v2_M_inverted.png");
-    EXPECT_EQ(TScanManager().Scan(inverted), nullptr);
+    EXPECT_EQ(TScanManager().scan(inverted), nullptr);
     auto hints = std::make_unique<THints>();
     hints->put(TDecodeHintType::ENABLE_INVERSION);
-    auto result = TScanManager(TBarcodeFormat::NONE, std::move(hints)).Scan(inverted);
+    auto result = TScanManager(TBarcodeFormat::NONE, std::move(hints)).scan(inverted);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->text(), "HELLO WORLD 2024 $%*+-./:");
 }
@@ -141,7 +141,7 @@ TEST(ScanManager, ScansOnSeveralThreadsDoNotInterfere) {
     for (const Case& c : cases) {
         auto bitmap = loadPicture(c.path);
         ASSERT_TRUE(bitmap.has_value()) << c.path;
-        auto result = TScanManager().Scan(*bitmap);
+        auto result = TScanManager().scan(*bitmap);
         ASSERT_NE(result, nullptr) << c.path;
         EXPECT_EQ(result->text(), c.text) << c.path;
         pictures.push_back(std::move(*bitmap));
@@ -159,7 +159,7 @@ TEST(ScanManager, ScansOnSeveralThreadsDoNotInterfere) {
                 for (size_t i = 0; i < pictures.size(); ++i) {
                     // Each thread walks the pictures from a different starting point.
                     const size_t k = (i + static_cast<size_t>(t)) % pictures.size();
-                    auto result = manager.Scan(pictures[k]);
+                    auto result = manager.scan(pictures[k]);
                     seen[static_cast<size_t>(t)].push_back(result ? result->text() : std::string("<none>"));
                 }
         });

@@ -12,8 +12,8 @@ using namespace barcode;
 TEST(ReadResult, ConstructionAndText) {
     EXPECT_THROW(TReadResult("", {}, {}, TBarcodeFormat::QR_CODE), EArgumentError);
     TReadResult bytesOnly("", {1, 2, 3}, {}, TBarcodeFormat::QR_CODE);
-    EXPECT_EQ(bytesOnly.ToString(), "[3 bytes]");
-    EXPECT_EQ(bytesOnly.ResultMetaData(), nullptr);
+    EXPECT_EQ(bytesOnly.toString(), "[3 bytes]");
+    EXPECT_EQ(bytesOnly.resultMetaData(), nullptr);
 }
 
 TEST(ReadResult, PointsAndMetadata) {
@@ -22,31 +22,31 @@ TEST(ReadResult, PointsAndMetadata) {
     ASSERT_EQ(result.resultPoints().size(), 5u);
     EXPECT_EQ(result.resultPoints()[3], TResultPoint(4, 4));
 
-    result.putMetadata(TResultMetadataType::ORIENTATION, TResultMetaData::CreateIntegerMetadata(90));
-    result.putMetadata(TResultMetadataType::ORIENTATION, TResultMetaData::CreateIntegerMetadata(270));
+    result.putMetaData(TResultMetadataType::ORIENTATION, TResultMetaData::createIntegerMetadata(90));
+    result.putMetaData(TResultMetadataType::ORIENTATION, TResultMetaData::createIntegerMetadata(270));
     TResultMetaData extra;
-    extra.put(TResultMetadataType::POSSIBLE_COUNTRY, TResultMetaData::CreateStringMetadata("US/CA"));
+    extra.put(TResultMetadataType::POSSIBLE_COUNTRY, TResultMetaData::createStringMetadata("US/CA"));
     result.putAllMetaData(&extra);
-    ASSERT_NE(result.ResultMetaData(), nullptr);
-    EXPECT_EQ(*result.ResultMetaData()->getInteger(TResultMetadataType::ORIENTATION), 270);
-    EXPECT_EQ(*result.ResultMetaData()->getString(TResultMetadataType::POSSIBLE_COUNTRY), "US/CA");
-    EXPECT_EQ(result.ResultMetaData()->getString(TResultMetadataType::ORIENTATION), nullptr);
+    ASSERT_NE(result.resultMetaData(), nullptr);
+    EXPECT_EQ(*result.resultMetaData()->getInteger(TResultMetadataType::ORIENTATION), 270);
+    EXPECT_EQ(*result.resultMetaData()->getString(TResultMetadataType::POSSIBLE_COUNTRY), "US/CA");
+    EXPECT_EQ(result.resultMetaData()->getString(TResultMetadataType::ORIENTATION), nullptr);
 }
 
 TEST(ResultPoint, EqualityHashAndNaN) {
-    EXPECT_TRUE(TResultPoint(1.5f, 2).Equals(TResultPoint(1.5f, 2)));
-    EXPECT_EQ(TResultPoint(1.5f, 2).GetHashCode(), TResultPoint(1.5f, 2).GetHashCode());
-    EXPECT_TRUE(TResultPoint(0.0f, 0).Equals(TResultPoint(-0.0f, 0)));
-    EXPECT_NE(TResultPoint(0.0f, 0).GetHashCode(), TResultPoint(-0.0f, 0).GetHashCode());
+    EXPECT_TRUE(TResultPoint(1.5f, 2).equals(TResultPoint(1.5f, 2)));
+    EXPECT_EQ(TResultPoint(1.5f, 2).getHashCode(), TResultPoint(1.5f, 2).getHashCode());
+    EXPECT_TRUE(TResultPoint(0.0f, 0).equals(TResultPoint(-0.0f, 0)));
+    EXPECT_NE(TResultPoint(0.0f, 0).getHashCode(), TResultPoint(-0.0f, 0).getHashCode());
     // 1.0f is 3F800000: its first stored byte is 00, so the reversed pattern is 0000803F.
-    EXPECT_EQ(TResultPoint(0, 1.0f).GetHashCode(), 0x0000803F);
+    EXPECT_EQ(TResultPoint(0, 1.0f).getHashCode(), 0x0000803F);
 
     TResultPoint p(3, 4);
     p.setX(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(p.x(), 3); // a NaN is never stored
     p.setX(7);
     EXPECT_EQ(p.x(), 7);
-    EXPECT_EQ(TResultPoint(2.5f, -1).ToString(), "(2.5),(-1)");
+    EXPECT_EQ(TResultPoint(2.5f, -1).toString(), "(2.5),(-1)");
 }
 
 TEST(ResultPoint, OrderBestPatterns) {
@@ -76,8 +76,8 @@ TEST(MathUtils, RoundToInt) {
 
 TEST(DecoderResult, StructuredAppendAndChecks) {
     TDecoderResult plain({1}, "", nullptr, "L");
-    EXPECT_FALSE(plain.StructuredAppend());
+    EXPECT_FALSE(plain.structuredAppend());
     TDecoderResult appended({1}, "x", nullptr, "M", 0, 3);
-    EXPECT_TRUE(appended.StructuredAppend());
+    EXPECT_TRUE(appended.structuredAppend());
     EXPECT_THROW(TDecoderResult({}, "", nullptr, ""), EArgumentError);
 }

@@ -15,18 +15,18 @@ class DarkCornerReader : public IReader {
 public:
     using IReader::decode;
     explicit DarkCornerReader(std::string name, std::vector<std::string>* calls = nullptr)
-        : name(std::move(name)), calls(calls) {}
+        : FName(std::move(name)), FCalls(calls) {}
     std::unique_ptr<TReadResult> decode(TBinaryBitmap& image, const THints*) override {
-        if (calls) calls->push_back(name);
+        if (FCalls) FCalls->push_back(FName);
         TBitArray row;
-        if (!image.getBlackRow(0, row) || !row.GetBit(1)) return nullptr;
-        return std::make_unique<TReadResult>(name, std::vector<uint8_t>{}, std::vector<TResultPoint>{},
+        if (!image.getBlackRow(0, row) || !row.getBit(1)) return nullptr;
+        return std::make_unique<TReadResult>(FName, std::vector<uint8_t>{}, std::vector<TResultPoint>{},
                                              TBarcodeFormat::QR_CODE);
     }
 
 private:
-    std::string name;
-    std::vector<std::string>* calls;
+    std::string FName;
+    std::vector<std::string>* FCalls;
 };
 
 class ThrowingReader : public IReader {
@@ -41,14 +41,14 @@ TBitmap picture(bool lightSymbol) {
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 8; ++x) {
             const bool dark = (x < 4) != lightSymbol;
-            for (int c = 0; c < 3; ++c) bitmap.ScanLine(y)[x * 3 + c] = dark ? 10 : 240;
+            for (int c = 0; c < 3; ++c) bitmap.scanLine(y)[x * 3 + c] = dark ? 10 : 240;
         }
     return bitmap;
 }
 
 TBinaryBitmap binaryOf(const TBitmap& bitmap) {
     return TBinaryBitmap(std::make_unique<THybridBinarizer>(
-        TRGBLuminanceSource::CreateFromBitmap(bitmap, bitmap.width, bitmap.height)));
+        TRGBLuminanceSource::createFromBitmap(bitmap, bitmap.width, bitmap.height)));
 }
 
 } // namespace
@@ -77,10 +77,10 @@ TEST(MultiFormatReader, MovesTheSuccessfulReaderToTheFront) {
     TBitmap dark = picture(false);
     auto image = binaryOf(dark);
     EXPECT_EQ(reader.decodeWithCurrentHints(image)->text(), "c");
-    EXPECT_EQ(reader.Readers(), (std::vector<std::shared_ptr<IReader>>{c, n1, n2, b}));
+    EXPECT_EQ(reader.readers(), (std::vector<std::shared_ptr<IReader>>{c, n1, n2, b}));
     // The next scan tries the last successful reader first.
     EXPECT_EQ(reader.decodeWithCurrentHints(image)->text(), "c");
-    EXPECT_EQ(reader.Readers()[0], c);
+    EXPECT_EQ(reader.readers()[0], c);
 }
 
 TEST(MultiFormatReader, ErrorsPassThroughAndKeepTheOrder) {
@@ -92,20 +92,20 @@ TEST(MultiFormatReader, ErrorsPassThroughAndKeepTheOrder) {
     TBitmap dark = picture(false);
     auto image = binaryOf(dark);
     EXPECT_THROW(reader.decodeWithCurrentHints(image), EFormatError);
-    EXPECT_EQ(reader.Readers(), (std::vector<std::shared_ptr<IReader>>{n1, failing, found}));
+    EXPECT_EQ(reader.readers(), (std::vector<std::shared_ptr<IReader>>{n1, failing, found}));
 }
 
 TEST(ScanManager, DefaultsAndFormatRestriction) {
     TScanManager plain;
-    EXPECT_FALSE(plain.InversionEnabled());
-    EXPECT_EQ(plain.Hints().find(TDecodeHintType::POSSIBLE_FORMATS), nullptr);
+    EXPECT_FALSE(plain.inversionEnabled());
+    EXPECT_EQ(plain.hints().find(TDecodeHintType::POSSIBLE_FORMATS), nullptr);
 
     auto hints = std::make_unique<THints>();
     hints->put(TDecodeHintType::POSSIBLE_FORMATS, std::vector<TBarcodeFormat>{TBarcodeFormat::EAN_8});
     hints->put(TDecodeHintType::ENABLE_INVERSION, false); // presence switches it on
     TScanManager restricted(TBarcodeFormat::QR_CODE, std::move(hints));
-    EXPECT_TRUE(restricted.InversionEnabled());
-    EXPECT_EQ(*restricted.Hints().formats(TDecodeHintType::POSSIBLE_FORMATS),
+    EXPECT_TRUE(restricted.inversionEnabled());
+    EXPECT_EQ(*restricted.hints().formats(TDecodeHintType::POSSIBLE_FORMATS),
               (std::vector<TBarcodeFormat>{TBarcodeFormat::QR_CODE, TBarcodeFormat::EAN_8}));
 
     auto wrong = std::make_unique<THints>();
@@ -116,34 +116,34 @@ TEST(ScanManager, DefaultsAndFormatRestriction) {
 TEST(ScanManager, InvertedAttemptOnlyWhenEnabled) {
     TBitmap light = picture(true);
     TScanManager plain;
-    plain.Reader().setReaders({std::make_shared<DarkCornerReader>("found")});
-    EXPECT_EQ(plain.Scan(light), nullptr);
+    plain.reader().setReaders({std::make_shared<DarkCornerReader>("found")});
+    EXPECT_EQ(plain.scan(light), nullptr);
 
     auto hints = std::make_unique<THints>();
     hints->put(TDecodeHintType::ENABLE_INVERSION);
     TScanManager inverting(TBarcodeFormat::NONE, std::move(hints));
     std::vector<std::string> calls;
-    inverting.Reader().setReaders({std::make_shared<DarkCornerReader>("found", &calls)});
-    auto result = inverting.Scan(light);
+    inverting.reader().setReaders({std::make_shared<DarkCornerReader>("found", &calls)});
+    auto result = inverting.scan(light);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->text(), "found");
     EXPECT_EQ(calls.size(), 2u);
     // A picture found on the first attempt is not scanned again.
     calls.clear();
-    EXPECT_NE(inverting.Scan(picture(false)), nullptr);
+    EXPECT_NE(inverting.scan(picture(false)), nullptr);
     EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST(ScanManager, ResultPointCallbackHint) {
     TScanManager manager;
     manager.setOnResultPoint({});
-    EXPECT_TRUE(manager.Hints().empty());
+    EXPECT_TRUE(manager.hints().empty());
     int seen = 0;
     manager.setOnResultPoint([&](const TResultPoint&) { ++seen; });
-    const TResultPointCallback* callback = manager.Hints().resultPointCallback();
+    const TResultPointCallback* callback = manager.hints().resultPointCallback();
     ASSERT_NE(callback, nullptr);
     (*callback)(TResultPoint(1, 2));
     EXPECT_EQ(seen, 1);
     manager.setOnResultPoint({});
-    EXPECT_EQ(manager.Hints().find(TDecodeHintType::NEED_RESULT_POINT_CALLBACK), nullptr);
+    EXPECT_EQ(manager.hints().find(TDecodeHintType::NEED_RESULT_POINT_CALLBACK), nullptr);
 }

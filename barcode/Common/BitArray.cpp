@@ -7,12 +7,12 @@
 
 namespace barcode {
 
-TBitArray::TBitArray() : Fbits(1, 0) {}
+TBitArray::TBitArray() : FBits(1, 0) {}
 
 TBitArray::TBitArray(int size) {
     if (size < 1) throw EArgumentError("size must be at least 1.");
-    Fsize = size;
-    Fbits.assign(static_cast<size_t>((size + 31) >> 5), 0);
+    FSize = size;
+    FBits.assign(static_cast<size_t>((size + 31) >> 5), 0);
 }
 
 namespace {
@@ -31,7 +31,7 @@ void TBitArray::setRange(int start, int ending) {
     for (int i = firstWord; i <= lastWord; ++i) {
         const int from = i > firstWord ? 0 : start & 31;
         const int to = i < lastWord ? 31 : last & 31;
-        Fbits[static_cast<size_t>(i)] |= wordMask(from, to);
+        FBits[static_cast<size_t>(i)] |= wordMask(from, to);
     }
 }
 
@@ -43,15 +43,15 @@ bool TBitArray::isRange(int start, int ending, bool value) const {
         const int from = i > firstWord ? 0 : start & 31;
         const int to = i < lastWord ? 31 : last & 31;
         const uint32_t mask = wordMask(from, to);
-        if ((Fbits[static_cast<size_t>(i)] & mask) != (value ? mask : 0u)) return false;
+        if ((FBits[static_cast<size_t>(i)] & mask) != (value ? mask : 0u)) return false;
     }
     return true;
 }
 
 void TBitArray::appendBit(bool bit) {
-    if (static_cast<size_t>(Fsize) + 1 > 32 * Fbits.size()) Fbits.resize(static_cast<size_t>((Fsize + 1 + 31) >> 5), 0);
-    if (bit) Fbits[static_cast<size_t>(Fsize >> 5)] |= 1u << (Fsize & 31);
-    ++Fsize;
+    if (static_cast<size_t>(FSize) + 1 > 32 * FBits.size()) FBits.resize(static_cast<size_t>((FSize + 1 + 31) >> 5), 0);
+    if (bit) FBits[static_cast<size_t>(FSize >> 5)] |= 1u << (FSize & 31);
+    ++FSize;
 }
 
 namespace {
@@ -64,12 +64,12 @@ uint32_t reverseWord(uint32_t x) {
 }
 } // namespace
 
-void TBitArray::Reverse() {
-    if (Fsize <= 0) return;
-    std::vector<uint32_t> reversed(Fbits.size(), 0);
-    const int last = (Fsize - 1) >> 5;
-    for (int i = 0; i <= last; ++i) reversed[static_cast<size_t>(last - i)] = reverseWord(Fbits[static_cast<size_t>(i)]);
-    const int offset = 32 * (last + 1) - Fsize;
+void TBitArray::reverse() {
+    if (FSize <= 0) return;
+    std::vector<uint32_t> reversed(FBits.size(), 0);
+    const int last = (FSize - 1) >> 5;
+    for (int i = 0; i <= last; ++i) reversed[static_cast<size_t>(last - i)] = reverseWord(FBits[static_cast<size_t>(i)]);
+    const int offset = 32 * (last + 1) - FSize;
     if (offset != 0) {
         for (int i = 0; i <= last; ++i) {
             uint32_t value = reversed[static_cast<size_t>(i)] >> offset;
@@ -77,17 +77,17 @@ void TBitArray::Reverse() {
             reversed[static_cast<size_t>(i)] = value;
         }
     }
-    Fbits = std::move(reversed);
+    FBits = std::move(reversed);
 }
 
-void TBitArray::clear() { std::fill(Fbits.begin(), Fbits.end(), 0u); }
+void TBitArray::clear() { std::fill(FBits.begin(), FBits.end(), 0u); }
 
-std::string TBitArray::ToString() const {
+std::string TBitArray::toString() const {
     std::string s;
-    s.reserve(static_cast<size_t>(Fsize + Fsize / 8 + 1));
-    for (int i = 0; i < Fsize; ++i) {
+    s.reserve(static_cast<size_t>(FSize + FSize / 8 + 1));
+    for (int i = 0; i < FSize; ++i) {
         if ((i & 7) == 0) s += ' ';
-        s += GetBit(i) ? 'X' : '.';
+        s += getBit(i) ? 'X' : '.';
     }
     return s;
 }

@@ -10,15 +10,15 @@ namespace barcode {
 
 TBitMatrix::TBitMatrix(int width, int height) {
     if (width < 1 || height < 1) throw EArgumentError("Both dimensions must be greater than 0");
-    Fwidth = width;
-    Fheight = height;
-    FrowSize = (width + 31) >> 5;
-    Fbits.assign(static_cast<size_t>(FrowSize) * static_cast<size_t>(height), 0);
+    FWidth = width;
+    FHeight = height;
+    FRowSize = (width + 31) >> 5;
+    FBits.assign(static_cast<size_t>(FRowSize) * static_cast<size_t>(height), 0);
 }
 
-void TBitMatrix::clear() { std::fill(Fbits.begin(), Fbits.end(), 0u); }
+void TBitMatrix::clear() { std::fill(FBits.begin(), FBits.end(), 0u); }
 
-TBitMatrix TBitMatrix::FromSquareRows(const std::vector<std::vector<bool>>& rows) {
+TBitMatrix TBitMatrix::fromSquareRows(const std::vector<std::vector<bool>>& rows) {
     const int dimension = static_cast<int>(rows.size());
     TBitMatrix bits(dimension);
     for (int y = 0; y < dimension; ++y) {
@@ -33,65 +33,65 @@ TBitMatrix TBitMatrix::FromSquareRows(const std::vector<std::vector<bool>>& rows
 void TBitMatrix::setRegion(int left, int top, int width, int height) {
     if (top < 0 || left < 0) throw EArgumentError("Left and top must be non-negative");
     if (height < 1 || width < 1) throw EArgumentError("Height and width must be at least 1");
-    if (int64_t{top} + height > Fheight || int64_t{left} + width > Fwidth)
+    if (int64_t{top} + height > FHeight || int64_t{left} + width > FWidth)
         throw EArgumentError("The region must fit inside the matrix");
     const int right = left + width, bottom = top + height;
     for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) Fbits[index(x, y)] |= 1u << (x & 31);
+        for (int x = left; x < right; ++x) FBits[index(x, y)] |= 1u << (x & 31);
 }
 
 TBitArray& TBitMatrix::getRow(int y, TBitArray& row) const {
-    if (row.Size() < Fwidth)
-        row = TBitArray(Fwidth);
+    if (row.size() < FWidth)
+        row = TBitArray(FWidth);
     else
         row.clear();
-    const size_t offset = static_cast<size_t>(y) * static_cast<size_t>(FrowSize);
-    for (int x = 0; x < FrowSize; ++x) row.setBulk(x << 5, Fbits[offset + static_cast<size_t>(x)]);
+    const size_t offset = static_cast<size_t>(y) * static_cast<size_t>(FRowSize);
+    for (int x = 0; x < FRowSize; ++x) row.setBulk(x << 5, FBits[offset + static_cast<size_t>(x)]);
     return row;
 }
 
 void TBitMatrix::setRow(int y, const TBitArray& row) {
-    const auto& words = row.Bits();
-    const size_t offset = static_cast<size_t>(y) * static_cast<size_t>(FrowSize);
-    for (size_t i = 0; i < static_cast<size_t>(FrowSize) && i < words.size(); ++i) Fbits[offset + i] = words[i];
+    const auto& words = row.bits();
+    const size_t offset = static_cast<size_t>(y) * static_cast<size_t>(FRowSize);
+    for (size_t i = 0; i < static_cast<size_t>(FRowSize) && i < words.size(); ++i) FBits[offset + i] = words[i];
 }
 
-void TBitMatrix::Rotate180() {
-    TBitArray top(Fwidth), bottom(Fwidth);
-    for (int i = 0; i < (Fheight + 1) / 2; ++i) {
+void TBitMatrix::rotate180() {
+    TBitArray top(FWidth), bottom(FWidth);
+    for (int i = 0; i < (FHeight + 1) / 2; ++i) {
         getRow(i, top);
-        getRow(Fheight - 1 - i, bottom);
-        top.Reverse();
-        bottom.Reverse();
+        getRow(FHeight - 1 - i, bottom);
+        top.reverse();
+        bottom.reverse();
         setRow(i, bottom);
-        setRow(Fheight - 1 - i, top);
+        setRow(FHeight - 1 - i, top);
     }
 }
 
 std::vector<int> TBitMatrix::getTopLeftOnBit() const {
     size_t k = 0;
-    while (k < Fbits.size() && Fbits[k] == 0) ++k;
-    if (k == Fbits.size()) return {};
-    const int y = static_cast<int>(k / static_cast<size_t>(FrowSize));
-    const int x = static_cast<int>(k % static_cast<size_t>(FrowSize)) * 32 + std::countr_zero(Fbits[k]);
+    while (k < FBits.size() && FBits[k] == 0) ++k;
+    if (k == FBits.size()) return {};
+    const int y = static_cast<int>(k / static_cast<size_t>(FRowSize));
+    const int x = static_cast<int>(k % static_cast<size_t>(FRowSize)) * 32 + std::countr_zero(FBits[k]);
     return {x, y};
 }
 
 std::vector<int> TBitMatrix::getBottomRightOnBit() const {
-    size_t k = Fbits.size();
-    while (k > 0 && Fbits[k - 1] == 0) --k;
+    size_t k = FBits.size();
+    while (k > 0 && FBits[k - 1] == 0) --k;
     if (k == 0) return {};
     --k;
-    const int y = static_cast<int>(k / static_cast<size_t>(FrowSize));
-    const int x = static_cast<int>(k % static_cast<size_t>(FrowSize)) * 32 + 31 - std::countl_zero(Fbits[k]);
+    const int y = static_cast<int>(k / static_cast<size_t>(FRowSize));
+    const int x = static_cast<int>(k % static_cast<size_t>(FRowSize)) * 32 + 31 - std::countl_zero(FBits[k]);
     return {x, y};
 }
 
 std::vector<int> TBitMatrix::getEnclosingRectangle() const {
-    int left = Fwidth, top = Fheight, right = -1, bottom = -1;
-    for (int y = 0; y < Fheight; ++y) {
-        for (int x32 = 0; x32 < FrowSize; ++x32) {
-            const uint32_t word = Fbits[static_cast<size_t>(y) * static_cast<size_t>(FrowSize) + static_cast<size_t>(x32)];
+    int left = FWidth, top = FHeight, right = -1, bottom = -1;
+    for (int y = 0; y < FHeight; ++y) {
+        for (int x32 = 0; x32 < FRowSize; ++x32) {
+            const uint32_t word = FBits[static_cast<size_t>(y) * static_cast<size_t>(FRowSize) + static_cast<size_t>(x32)];
             if (word == 0) continue;
             bottom = std::max(bottom, y);
             top = std::min(top, y);
@@ -104,20 +104,20 @@ std::vector<int> TBitMatrix::getEnclosingRectangle() const {
     return {left, top, right - left, bottom - top};
 }
 
-int32_t TBitMatrix::GetHashCode() const {
-    uint32_t h = static_cast<uint32_t>(Fwidth);
-    h = 31 * h + static_cast<uint32_t>(Fwidth);
-    h = 31 * h + static_cast<uint32_t>(Fheight);
-    h = 31 * h + static_cast<uint32_t>(FrowSize);
-    for (uint32_t w : Fbits) h = 31 * h + w;
+int32_t TBitMatrix::getHashCode() const {
+    uint32_t h = static_cast<uint32_t>(FWidth);
+    h = 31 * h + static_cast<uint32_t>(FWidth);
+    h = 31 * h + static_cast<uint32_t>(FHeight);
+    h = 31 * h + static_cast<uint32_t>(FRowSize);
+    for (uint32_t w : FBits) h = 31 * h + w;
     return static_cast<int32_t>(h);
 }
 
-std::string TBitMatrix::ToString() const {
+std::string TBitMatrix::toString() const {
     std::string s;
-    s.reserve(static_cast<size_t>(Fheight) * static_cast<size_t>(Fwidth + 2));
-    for (int y = 0; y < Fheight; ++y) {
-        for (int x = 0; x < Fwidth; ++x) s += getBit(x, y) ? '*' : '.';
+    s.reserve(static_cast<size_t>(FHeight) * static_cast<size_t>(FWidth + 2));
+    for (int y = 0; y < FHeight; ++y) {
+        for (int x = 0; x < FWidth; ++x) s += getBit(x, y) ? '*' : '.';
         s += "\r\n";
     }
     return s;

@@ -16,34 +16,34 @@ public:
     explicit TBitMatrix(int dimension) : TBitMatrix(dimension, dimension) {}
     // A square matrix of rows.size() modules a side from rows of booleans (true = black); longer
     // rows are cut to that size, shorter ones leave the rest white. `rows` must not be empty.
-    static TBitMatrix FromSquareRows(const std::vector<std::vector<bool>>& rows);
+    static TBitMatrix fromSquareRows(const std::vector<std::vector<bool>>& rows);
 
-    int width() const { return Fwidth; }
-    int height() const { return Fheight; }
-    int rowSize() const { return FrowSize; }
+    int width() const { return FWidth; }
+    int height() const { return FHeight; }
+    int rowSize() const { return FRowSize; }
 
     // A coordinate pair outside the matrix reads as white.
     bool getBit(int x, int y) const {
-        if (x < 0 || y < 0 || x >= Fwidth || y >= Fheight) return false;
-        return (Fbits[index(x, y)] >> (x & 31)) & 1u;
+        if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return false;
+        return (FBits[index(x, y)] >> (x & 31)) & 1u;
     }
     void setBit(int x, int y, bool value) {
         if (value)
-            Fbits[index(x, y)] |= 1u << (x & 31);
+            FBits[index(x, y)] |= 1u << (x & 31);
         else
-            Fbits[index(x, y)] &= ~(1u << (x & 31));
+            FBits[index(x, y)] &= ~(1u << (x & 31));
     }
-    void flip(int x, int y) { Fbits[index(x, y)] ^= 1u << (x & 31); }
+    void flip(int x, int y) { FBits[index(x, y)] ^= 1u << (x & 31); }
     // Pixels x .. x + 7 of row y (all inside the matrix) take bits 0 .. 7 of `eight`, as eight
     // setBit calls would.
     void setEight(int x, int y, uint32_t eight) {
         const size_t i = index(x, y);
         const int shift = x & 31;
         eight &= 0xFFu;
-        Fbits[i] = (Fbits[i] & ~(0xFFu << shift)) | (eight << shift);
+        FBits[i] = (FBits[i] & ~(0xFFu << shift)) | (eight << shift);
         if (shift > 24) {
             // The run continues in the next word.
-            Fbits[i + 1] = (Fbits[i + 1] & ~(0xFFu >> (32 - shift))) | (eight >> (32 - shift));
+            FBits[i + 1] = (FBits[i + 1] & ~(0xFFu >> (32 - shift))) | (eight >> (32 - shift));
         }
     }
     void clear();
@@ -52,7 +52,7 @@ public:
     // Row y; `row` is reused when it is at least as wide as the matrix, otherwise replaced.
     TBitArray& getRow(int y, TBitArray& row) const;
     void setRow(int y, const TBitArray& row);
-    void Rotate180();
+    void rotate180();
 
     // [x, y] of the first / last set pixel in word order, or empty.
     std::vector<int> getTopLeftOnBit() const;
@@ -60,21 +60,21 @@ public:
     // [left, top, right - left, bottom - top] of the set pixels, or empty.
     std::vector<int> getEnclosingRectangle() const;
 
-    const std::vector<uint32_t>& Bits() const { return Fbits; }
+    const std::vector<uint32_t>& bits() const { return FBits; }
 
     bool operator==(const TBitMatrix& other) const = default;
-    int32_t GetHashCode() const;
-    std::string ToString() const; // "*" set, "." clear, rows ended by CR LF
+    int32_t getHashCode() const;
+    std::string toString() const; // "*" set, "." clear, rows ended by CR LF
 
 private:
     size_t index(int x, int y) const {
-        return static_cast<size_t>(y) * static_cast<size_t>(FrowSize) + static_cast<size_t>(x >> 5);
+        return static_cast<size_t>(y) * static_cast<size_t>(FRowSize) + static_cast<size_t>(x >> 5);
     }
 
-    std::vector<uint32_t> Fbits;
-    int Fheight;
-    int FrowSize;
-    int Fwidth;
+    std::vector<uint32_t> FBits;
+    int FHeight;
+    int FRowSize;
+    int FWidth;
 };
 
 } // namespace barcode

@@ -6,7 +6,7 @@
 namespace barcode {
 
 std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image, const THints* hints) {
-    const TBitMatrix* blackMatrix = image.BlackMatrix();
+    const TBitMatrix* blackMatrix = image.blackMatrix();
     if (blackMatrix == nullptr) return nullptr;
 
     std::optional<TDecoderResult> decoderResult;
@@ -23,7 +23,7 @@ std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image, con
     }
     if (!decoderResult) return nullptr;
 
-    return TReadResult::FromDecoderResult(std::move(*decoderResult), std::move(points), TBarcodeFormat::DATA_MATRIX);
+    return TReadResult::fromDecoderResult(std::move(*decoderResult), std::move(points), TBarcodeFormat::DATA_MATRIX);
 }
 
 std::optional<TBitMatrix> TDataMatrixReader::extractPureSymbol(const TBitMatrix& image) {

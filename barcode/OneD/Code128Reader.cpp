@@ -54,7 +54,7 @@ std::span<const int> firstSix(const std::array<int, 7>& pattern) { return std::s
 
 } // namespace
 
-const std::array<std::array<int, 7>, 107>& TCode128Reader::SYMBOL_PATTERNS() { return kSymbolPatterns; }
+const std::array<std::array<int, 7>, 107>& TCode128Reader::symbolPatterns() { return kSymbolPatterns; }
 
 std::optional<std::array<int, 3>> TCode128Reader::locateStartSymbol(const TBitArray& row) {
     std::array<int, 6> counters{};
@@ -141,7 +141,7 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, const TBit
         shiftPending = false;
         lastCode = code;
 
-        const auto symbol = decodeSymbol(row, Fcounters, nextStart);
+        const auto symbol = decodeSymbol(row, FCounters, nextStart);
         if (!symbol) return nullptr;
         code = *symbol;
         rawCodes.push_back(static_cast<uint8_t>(code));
@@ -151,7 +151,7 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, const TBit
             checkSum += weight * code;
         }
         lastStart = nextStart;
-        nextStart += counterSum(Fcounters);
+        nextStart += counterSum(FCounters);
         if (code == CODE_START_A || code == CODE_START_B || code == CODE_START_C) return nullptr;
 
         if (code == CODE_STOP) {
@@ -216,7 +216,7 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, const TBit
     // Trailing quiet zone: half the Stop symbol's width after its final bar, clipped at the edge.
     const int lastPatternSize = nextStart - lastStart;
     nextStart = row.getNextUnset(nextStart);
-    const int quietEnd = std::min(row.Size(), nextStart + (nextStart - lastStart) / 2);
+    const int quietEnd = std::min(row.size(), nextStart + (nextStart - lastStart) / 2);
     if (!row.isRange(nextStart, quietEnd, false)) return nullptr;
 
     // The check character is the value before Stop, weighted by its own position.

@@ -11,7 +11,7 @@ namespace barcode {
 class TCode128Reader : public TOneDReader {
 public:
     // Element widths in modules of every symbol value, bar first; the Stop symbol has 7 elements.
-    static const std::array<std::array<int, 7>, 107>& SYMBOL_PATTERNS();
+    static const std::array<std::array<int, 7>, 107>& symbolPatterns();
 
     static constexpr int AVERAGE_VARIANCE_LIMIT = VARIANCE_SCALE * 25 / 100; // 64
     static constexpr int ELEMENT_VARIANCE_LIMIT = VARIANCE_SCALE * 70 / 100; // 179
@@ -35,7 +35,7 @@ public:
     static std::optional<int> decodeSymbol(const TBitArray& row, std::span<int, 6> counters, int position);
 
 private:
-    std::array<int, 6> Fcounters{};
+    std::array<int, 6> FCounters{};
 };
 
 } // namespace barcode

@@ -17,8 +17,8 @@ constexpr std::string_view CHECK_DIGIT_STRING = "0123456789ABCDEFGHIJKLMNOPQRSTU
 } // namespace
 
 TCode39Reader::TCode39Reader(bool usingCheckDigit, bool extendedMode)
-    : usingCheckDigit(usingCheckDigit), extendedMode(extendedMode) {
-    decodeRowResult.reserve(20);
+    : FUsingCheckDigit(usingCheckDigit), FExtendedMode(extendedMode) {
+    FDecodeRowResult.reserve(20);
 }
 
 int TCode39Reader::widthsToWord(std::span<const int> counters) {
@@ -133,38 +133,38 @@ std::string TCode39Reader::expandShiftPairs(std::string_view text, std::string_v
 }
 
 std::optional<TGuardRange> TCode39Reader::locateStartCharacter(const TBitArray& row) {
-    return findPattern(row, 0, false, counters, [&](int, int) { return isStartStopWord(counters); });
+    return findPattern(row, 0, false, FCounters, [&](int, int) { return isStartStopWord(FCounters); });
 }
 
 std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, const TBitArray& row, const THints* /*hints*/) {
-    decodeRowResult.clear();
+    FDecodeRowResult.clear();
     const auto start = locateStartCharacter(row);
     if (!start) return nullptr;
 
-    const auto stop = readToStopCharacter(row, (*start)[1], counters, decodeRowResult, [](std::span<const int> widths) {
+    const auto stop = readToStopCharacter(row, (*start)[1], FCounters, FDecodeRowResult, [](std::span<const int> widths) {
         return wordToCharacter(widthsToWord(widths));
     });
     if (!stop) return nullptr;
     const auto [lastStart, nextStart] = *stop;
 
     // The space after the stop character must be at least half its width, unless it reaches the row's end.
-    const int lastPatternSize = counterSum(counters);
+    const int lastPatternSize = counterSum(FCounters);
     const int whiteSpaceAfterEnd = nextStart - lastStart - lastPatternSize;
-    if (nextStart != row.Size() && int64_t{whiteSpaceAfterEnd} * 2 < lastPatternSize) return nullptr;
+    if (nextStart != row.size() && int64_t{whiteSpaceAfterEnd} * 2 < lastPatternSize) return nullptr;
 
-    if (usingCheckDigit) {
-        if (decodeRowResult.empty()) return nullptr;
-        const size_t max = decodeRowResult.size() - 1;
+    if (FUsingCheckDigit) {
+        if (FDecodeRowResult.empty()) return nullptr;
+        const size_t max = FDecodeRowResult.size() - 1;
         int total = 0;
         for (size_t i = 0; i < max; ++i) {
-            total = (total + static_cast<int>(CHECK_DIGIT_STRING.find(decodeRowResult[i]))) % 43;
+            total = (total + static_cast<int>(CHECK_DIGIT_STRING.find(FDecodeRowResult[i]))) % 43;
         }
-        if (decodeRowResult[max] != CHECK_DIGIT_STRING[static_cast<size_t>(total)]) return nullptr;
-        decodeRowResult.pop_back();
+        if (FDecodeRowResult[max] != CHECK_DIGIT_STRING[static_cast<size_t>(total)]) return nullptr;
+        FDecodeRowResult.pop_back();
     }
-    if (decodeRowResult.empty()) return nullptr;
+    if (FDecodeRowResult.empty()) return nullptr;
 
-    std::string resultString = extendedMode ? expandFullAscii(decodeRowResult) : decodeRowResult;
+    std::string resultString = FExtendedMode ? expandFullAscii(FDecodeRowResult) : FDecodeRowResult;
     if (resultString.empty()) return nullptr;
 
     const float left = static_cast<float>((*start)[0] + (*start)[1]) / 2.0f;

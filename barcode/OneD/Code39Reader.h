@@ -45,10 +45,10 @@ private:
     // [start, end) of the first start character in the row.
     std::optional<TGuardRange> locateStartCharacter(const TBitArray& row);
 
-    bool usingCheckDigit;
-    bool extendedMode;
-    std::array<int, 9> counters{};
-    std::string decodeRowResult;
+    bool FUsingCheckDigit;
+    bool FExtendedMode;
+    std::array<int, 9> FCounters{};
+    std::string FDecodeRowResult;
 };
 
 } // namespace barcode

@@ -7,7 +7,7 @@
 
 namespace barcode {
 
-TCode93Reader::TCode93Reader() { decodeRowResult.reserve(20); }
+TCode93Reader::TCode93Reader() { FDecodeRowResult.reserve(20); }
 
 int TCode93Reader::widthsToModules(std::span<const int> counters) {
     if (counters.size() != 6) return -1;
@@ -79,30 +79,30 @@ std::string TCode93Reader::expandFullAscii(std::string_view text) {
 }
 
 std::optional<TGuardRange> TCode93Reader::locateStartCharacter(const TBitArray& row) {
-    return findPattern(row, 0, false, counters,
-                       [&](int, int) { return isStartStopWord(counters); });
+    return findPattern(row, 0, false, FCounters,
+                       [&](int, int) { return isStartStopWord(FCounters); });
 }
 
 std::unique_ptr<TReadResult> TCode93Reader::decodeRow(int rowNumber, const TBitArray& row, const THints* hints) {
-    decodeRowResult.clear();
+    FDecodeRowResult.clear();
     const auto start = locateStartCharacter(row);
     if (!start) return nullptr;
 
-    const auto stop = readToStopCharacter(row, (*start)[1], counters, decodeRowResult, [](std::span<const int> widths) {
+    const auto stop = readToStopCharacter(row, (*start)[1], FCounters, FDecodeRowResult, [](std::span<const int> widths) {
         return wordToCharacter(widthsToModules(widths));
     });
     if (!stop) return nullptr;
     const auto [lastStart, nextStart] = *stop;
 
-    const int lastPatternSize = counterSum(counters);
+    const int lastPatternSize = counterSum(FCounters);
     // The stop character is followed by a dark termination bar.
-    if (nextStart == row.Size() || !row.GetBit(nextStart)) return nullptr;
+    if (nextStart == row.size() || !row.getBit(nextStart)) return nullptr;
 
-    if (decodeRowResult.size() < 2) return nullptr;
-    if (!verifyCheckCharacters(decodeRowResult)) return nullptr;
-    decodeRowResult.resize(decodeRowResult.size() - 2);
+    if (FDecodeRowResult.size() < 2) return nullptr;
+    if (!verifyCheckCharacters(FDecodeRowResult)) return nullptr;
+    FDecodeRowResult.resize(FDecodeRowResult.size() - 2);
 
-    std::string resultString = expandFullAscii(decodeRowResult);
+    std::string resultString = expandFullAscii(FDecodeRowResult);
     if (resultString.empty()) return nullptr;
 
     const auto y = static_cast<float>(rowNumber);

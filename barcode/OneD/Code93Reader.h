@@ -46,8 +46,8 @@ private:
     std::optional<TGuardRange> locateStartCharacter(const TBitArray& row);
     static bool verifyOneCheckCharacter(std::string_view text, size_t checkPosition, int weightMax);
 
-    std::array<int, 6> counters{};
-    std::string decodeRowResult;
+    std::array<int, 6> FCounters{};
+    std::string FDecodeRowResult;
 };
 
 } // namespace barcode

@@ -4,9 +4,9 @@
 
 namespace barcode {
 
-int TEAN13Reader::DecodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) {
+int TEAN13Reader::decodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) {
     int rowOffset = startRange[1];
-    const int parity = decodeDigits(row, FdecodeMiddleCounters, rowOffset, 6, ODD_EVEN_DIGIT_PATTERNS, resultString);
+    const int parity = decodeDigits(row, FDecodeMiddleCounters, rowOffset, 6, ODD_EVEN_DIGIT_PATTERNS, resultString);
     if (parity < 0) return -1;
 
     // The leading digit is the one whose parity combination the left half shows.
@@ -18,7 +18,7 @@ int TEAN13Reader::DecodeMiddle(const TBitArray& row, TGuardRange startRange, std
     if (!middle) return -1;
     rowOffset = (*middle)[1];
 
-    if (decodeDigits(row, FdecodeMiddleCounters, rowOffset, 6, ODD_DIGIT_PATTERNS, resultString) < 0) return -1;
+    if (decodeDigits(row, FDecodeMiddleCounters, rowOffset, 6, ODD_DIGIT_PATTERNS, resultString) < 0) return -1;
     return rowOffset;
 }
 

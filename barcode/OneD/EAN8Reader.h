@@ -7,8 +7,8 @@ namespace barcode {
 
 class TEAN8Reader : public TUPCEANReader {
 public:
-    int DecodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) override;
-    TBarcodeFormat BarcodeFormat() const override { return TBarcodeFormat::EAN_8; }
+    int decodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) override;
+    TBarcodeFormat barcodeFormat() const override { return TBarcodeFormat::EAN_8; }
 };
 
 } // namespace barcode

@@ -8,7 +8,7 @@ namespace barcode {
 
 static_assert(TITFReader::AVERAGE_VARIANCE_LIMIT == 107 && TITFReader::ELEMENT_VARIANCE_LIMIT == 199);
 
-TITFReader::TITFReader() { resultString.reserve(20); }
+TITFReader::TITFReader() { FResultString.reserve(20); }
 
 int TITFReader::narrowWidth(TGuardRange startGuard) { return (startGuard[1] - startGuard[0]) >> 2; }
 
@@ -18,8 +18,8 @@ bool TITFReader::checkLeadingQuietZone(const TBitArray& row, int guardStart, int
 }
 
 std::optional<TGuardRange> TITFReader::findItfGuard(const TBitArray& row, std::span<const int> pattern) {
-    if (pattern.size() > guardCounters.size()) return std::nullopt;
-    const std::span<int> counters(guardCounters.data(), pattern.size());
+    if (pattern.size() > FGuardCounters.size()) return std::nullopt;
+    const std::span<int> counters(FGuardCounters.data(), pattern.size());
     return findPattern(row, 0, false, counters, [&](int, int) {
         return scorePattern(counters, pattern, ELEMENT_VARIANCE_LIMIT) < AVERAGE_VARIANCE_LIMIT;
     });
@@ -33,11 +33,11 @@ std::optional<TGuardRange> TITFReader::findItfStart(const TBitArray& row) {
 
 std::optional<TGuardRange> TITFReader::findItfEnd(const TBitArray& row, TGuardRange startGuard) {
     // Search the end guard from the right on a reversed copy; the caller's row stays as it is.
-    reversedRow = row;
-    reversedRow.Reverse();
-    const auto range = findItfGuard(reversedRow, ITF_END_GUARD_REVERSED);
-    if (!range || !checkLeadingQuietZone(reversedRow, (*range)[0], narrowWidth(startGuard))) return std::nullopt;
-    const int size = reversedRow.Size();
+    FReversedRow = row;
+    FReversedRow.reverse();
+    const auto range = findItfGuard(FReversedRow, ITF_END_GUARD_REVERSED);
+    if (!range || !checkLeadingQuietZone(FReversedRow, (*range)[0], narrowWidth(startGuard))) return std::nullopt;
+    const int size = FReversedRow.size();
     return TGuardRange{size - (*range)[1], size - (*range)[0]};
 }
 
@@ -56,19 +56,19 @@ std::optional<int> TITFReader::matchDigitPattern(std::span<const int> counters) 
 
 bool TITFReader::decodePairs(const TBitArray& row, int payloadStart, int payloadEnd, std::string& result) {
     while (payloadStart < payloadEnd) {
-        if (!recordPattern(row, payloadStart, pairCounters)) return false;
+        if (!recordPattern(row, payloadStart, FPairCounters)) return false;
         // The bars carry the first digit of the pair, the interleaved spaces the second.
-        for (size_t k = 0; k < barCounters.size(); ++k) {
-            barCounters[k] = pairCounters[2 * k];
-            spaceCounters[k] = pairCounters[2 * k + 1];
+        for (size_t k = 0; k < FBarCounters.size(); ++k) {
+            FBarCounters[k] = FPairCounters[2 * k];
+            FSpaceCounters[k] = FPairCounters[2 * k + 1];
         }
-        const auto barDigit = matchDigitPattern(barCounters);
+        const auto barDigit = matchDigitPattern(FBarCounters);
         if (!barDigit) return false;
         result.push_back(static_cast<char>('0' + *barDigit));
-        const auto spaceDigit = matchDigitPattern(spaceCounters);
+        const auto spaceDigit = matchDigitPattern(FSpaceCounters);
         if (!spaceDigit) return false;
         result.push_back(static_cast<char>('0' + *spaceDigit));
-        payloadStart += counterSum(pairCounters);
+        payloadStart += counterSum(FPairCounters);
     }
     return true;
 }
@@ -80,8 +80,8 @@ std::unique_ptr<TReadResult> TITFReader::decodeRow(int rowNumber, const TBitArra
     if (!end) return nullptr;
 
     // Guards back to back carry no digits: there is no text to answer with.
-    resultString.clear();
-    if (!decodePairs(row, (*start)[1], (*end)[0], resultString) || resultString.empty()) return nullptr;
+    FResultString.clear();
+    if (!decodePairs(row, (*start)[1], (*end)[0], FResultString) || FResultString.empty()) return nullptr;
 
     // Short results must have an allowed length; anything longer than every allowed length passes.
     std::span<const int> allowedLengths = DEFAULT_ITF_LENGTHS;
@@ -91,7 +91,7 @@ std::unique_ptr<TReadResult> TITFReader::decodeRow(int rowNumber, const TBitArra
         allowedLengths = *lengths;
         maxAllowedLength = 0;
     }
-    const int length = static_cast<int>(resultString.size());
+    const int length = static_cast<int>(FResultString.size());
     if (length <= LONGEST_DEFAULT_ITF_LENGTH) {
         bool lengthOK = false;
         for (int allowedLength : allowedLengths) {
@@ -112,7 +112,7 @@ std::unique_ptr<TReadResult> TITFReader::decodeRow(int rowNumber, const TBitArra
         (*callback)(left);
         (*callback)(right);
     }
-    return std::make_unique<TReadResult>(resultString, std::vector<uint8_t>{}, std::vector<TResultPoint>{left, right},
+    return std::make_unique<TReadResult>(FResultString, std::vector<uint8_t>{}, std::vector<TResultPoint>{left, right},
                                          TBarcodeFormat::ITF);
 }
 

@@ -56,12 +56,12 @@ private:
     // Ten narrow widths of light pixels before the guard, or light pixels up to the row's edge.
     static bool checkLeadingQuietZone(const TBitArray& row, int guardStart, int narrow);
 
-    std::array<int, 4> guardCounters{};
-    std::array<int, 10> pairCounters{};
-    std::array<int, 5> barCounters{};
-    std::array<int, 5> spaceCounters{};
-    TBitArray reversedRow;
-    std::string resultString;
+    std::array<int, 4> FGuardCounters{};
+    std::array<int, 10> FPairCounters{};
+    std::array<int, 5> FBarCounters{};
+    std::array<int, 5> FSpaceCounters{};
+    TBitArray FReversedRow;
+    std::string FResultString;
 };
 
 } // namespace barcode

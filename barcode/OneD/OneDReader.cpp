@@ -12,7 +12,7 @@ std::unique_ptr<TReadResult> TOneDReader::decode(TBinaryBitmap& image, const THi
 
     const bool tryHarder = hasHint(hints, TDecodeHintType::TRY_HARDER) &&
                            !hasHint(hints, TDecodeHintType::TRY_HARDER_WITHOUT_ROTATION);
-    if (!tryHarder || !image.RotateSupported()) return nullptr;
+    if (!tryHarder || !image.rotateSupported()) return nullptr;
 
     std::unique_ptr<TBinaryBitmap> rotated = image.rotateCounterClockwise();
     auto result = scanRows(*rotated, hints);
@@ -20,23 +20,23 @@ std::unique_ptr<TReadResult> TOneDReader::decode(TBinaryBitmap& image, const THi
 
     // Record the turn, adding to an orientation the reader may already have set.
     int orientation = 270;
-    if (const TResultMetaData* metadata = result->ResultMetaData()) {
+    if (const TResultMetaData* metadata = result->resultMetaData()) {
         if (const int32_t* old = metadata->getInteger(TResultMetadataType::ORIENTATION))
             orientation = static_cast<int>((static_cast<int64_t>(*old) + 270) % 360);
     }
-    result->putMetadata(TResultMetadataType::ORIENTATION, TResultMetaData::CreateIntegerMetadata(orientation));
+    result->putMetaData(TResultMetadataType::ORIENTATION, TResultMetaData::createIntegerMetadata(orientation));
 
     // Bring the points back into the frame of the picture we were given.
     std::vector<TResultPoint> points = result->resultPoints();
-    const float height = static_cast<float>(rotated->Height());
+    const float height = static_cast<float>(rotated->height());
     for (TResultPoint& point : points) point = TResultPoint(height - point.y() - 1.0f, point.x());
     result->setResultPoints(std::move(points));
     return result;
 }
 
 std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image, const THints* hints) {
-    const int width = image.Width();
-    const int height = image.Height();
+    const int width = image.width();
+    const int height = image.height();
     if (width < 1 || height < 1) return nullptr;
     TBitArray row(width);
 
@@ -63,7 +63,7 @@ std::unique_ptr<TReadResult> TOneDReader::scanRows(TBinaryBitmap& image, const T
         if (!image.getBlackRow(rowNumber, row)) continue;
 
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (attempt == 1) row.Reverse();
+            if (attempt == 1) row.reverse();
             auto result = decodeRow(rowNumber, row, attempt == 0 ? hints : hintsForReversed);
             if (!result) continue;
             if (attempt == 1) {
@@ -87,10 +87,10 @@ const std::vector<int>* TOneDReader::integerHint(const THints* hints, TDecodeHin
 bool TOneDReader::recordPattern(const TBitArray& row, int start, std::span<int> counters) {
     const size_t n = counters.size();
     for (int& counter : counters) counter = 0;
-    const int end = row.Size();
+    const int end = row.size();
     if (start >= end || start < 0 || n == 0) return false;
 
-    bool isWhite = !row.GetBit(start);
+    bool isWhite = !row.getBit(start);
     size_t position = 0;
     int i = start;
     while (true) {

@@ -54,7 +54,7 @@ protected:
         std::fill(counters.begin(), counters.end(), 0);
         const size_t n = counters.size();
         if (n < 2) return std::nullopt;
-        const int width = row.Size();
+        const int width = row.size();
         offset = std::max(offset, 0);
         offset = whiteFirst ? row.getNextUnset(offset) : row.getNextSet(offset);
 

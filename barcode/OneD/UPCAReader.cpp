@@ -13,20 +13,20 @@ std::unique_ptr<TReadResult> TUPCAReader::toUPCAResult(std::unique_ptr<TReadResu
 }
 
 std::unique_ptr<TReadResult> TUPCAReader::decode(TBinaryBitmap& image, const THints* hints) {
-    return toUPCAResult(Fean13Reader.decode(image, hints));
+    return toUPCAResult(FEan13Reader.decode(image, hints));
 }
 
 std::unique_ptr<TReadResult> TUPCAReader::decodeRow(int rowNumber, const TBitArray& row, const THints* hints) {
-    return toUPCAResult(Fean13Reader.decodeRow(rowNumber, row, hints));
+    return toUPCAResult(FEan13Reader.decodeRow(rowNumber, row, hints));
 }
 
 std::unique_ptr<TReadResult> TUPCAReader::decodeRow(int rowNumber, const TBitArray& row, TGuardRange startGuardRange,
                                                     const THints* hints) {
-    return toUPCAResult(Fean13Reader.DoDecodeRow(rowNumber, row, startGuardRange, hints));
+    return toUPCAResult(FEan13Reader.doDecodeRow(rowNumber, row, startGuardRange, hints));
 }
 
-int TUPCAReader::DecodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) {
-    return Fean13Reader.DecodeMiddle(row, startRange, resultString);
+int TUPCAReader::decodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) {
+    return FEan13Reader.decodeMiddle(row, startRange, resultString);
 }
 
 } // namespace barcode

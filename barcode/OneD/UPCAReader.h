@@ -13,14 +13,14 @@ public:
     std::unique_ptr<TReadResult> decodeRow(int rowNumber, const TBitArray& row, TGuardRange startGuardRange,
                                            const THints* hints);
 
-    int DecodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) override;
-    TBarcodeFormat BarcodeFormat() const override { return TBarcodeFormat::UPC_A; }
+    int decodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) override;
+    TBarcodeFormat barcodeFormat() const override { return TBarcodeFormat::UPC_A; }
 
     // Drops the leading 0 of an EAN-13 result and marks it UPC-A; other results pass unchanged.
     static std::unique_ptr<TReadResult> toUPCAResult(std::unique_ptr<TReadResult> result);
 
 private:
-    TEAN13Reader Fean13Reader;
+    TEAN13Reader FEan13Reader;
 };
 
 } // namespace barcode

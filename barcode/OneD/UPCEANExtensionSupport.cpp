@@ -36,7 +36,7 @@ int TUPCEANExtension5Support::decodeAddOnDigits(const TBitArray& row, TGuardRang
                                                 std::string& resultString) {
     int parity = 0;
     const size_t before = resultString.size();
-    const int rowOffset = readAddOnDigits(row, startRange, resultString, FdecodeMiddleCounters, 5, parity);
+    const int rowOffset = readAddOnDigits(row, startRange, resultString, FDecodeMiddleCounters, 5, parity);
     if (rowOffset < 0) return -1;
     // The parity set names the check value of the five digits.
     const auto match = std::find(ADD_ON_PARITY_TO_CHECK_DIGIT.begin(), ADD_ON_PARITY_TO_CHECK_DIGIT.end(), parity);
@@ -84,12 +84,12 @@ std::string TUPCEANExtension5Support::formatPrice(std::string_view digits) {
 
 std::unique_ptr<TReadResult> TUPCEANExtension5Support::decodeRow(int rowNumber, const TBitArray& row,
                                                                  TGuardRange extensionStartRange) {
-    FdecodeRowStringBuffer.clear();
-    const int end = decodeAddOnDigits(row, extensionStartRange, FdecodeRowStringBuffer);
+    FDecodeRowStringBuffer.clear();
+    const int end = decodeAddOnDigits(row, extensionStartRange, FDecodeRowStringBuffer);
     if (end < 0) return nullptr;
-    auto result = addOnResult(rowNumber, extensionStartRange, end, FdecodeRowStringBuffer);
-    result->putMetadata(TResultMetadataType::SUGGESTED_PRICE,
-                        TResultMetaData::CreateStringMetadata(formatPrice(FdecodeRowStringBuffer)));
+    auto result = addOnResult(rowNumber, extensionStartRange, end, FDecodeRowStringBuffer);
+    result->putMetaData(TResultMetadataType::SUGGESTED_PRICE,
+                        TResultMetaData::createStringMetadata(formatPrice(FDecodeRowStringBuffer)));
     return result;
 }
 
@@ -97,7 +97,7 @@ int TUPCEANExtension2Support::decodeAddOnDigits(const TBitArray& row, TGuardRang
                                                 std::string& resultString) {
     int parity = 0;
     const size_t before = resultString.size();
-    const int rowOffset = readAddOnDigits(row, startRange, resultString, FdecodeMiddleCounters, 2, parity);
+    const int rowOffset = readAddOnDigits(row, startRange, resultString, FDecodeMiddleCounters, 2, parity);
     if (rowOffset < 0) return -1;
     const int value = (resultString[before] - '0') * 10 + (resultString[before + 1] - '0');
     if (value % 4 != parity) return -1;
@@ -106,20 +106,20 @@ int TUPCEANExtension2Support::decodeAddOnDigits(const TBitArray& row, TGuardRang
 
 std::unique_ptr<TReadResult> TUPCEANExtension2Support::decodeRow(int rowNumber, const TBitArray& row,
                                                                  TGuardRange extensionStartRange) {
-    FdecodeRowStringBuffer.clear();
-    const int end = decodeAddOnDigits(row, extensionStartRange, FdecodeRowStringBuffer);
+    FDecodeRowStringBuffer.clear();
+    const int end = decodeAddOnDigits(row, extensionStartRange, FDecodeRowStringBuffer);
     if (end < 0) return nullptr;
-    auto result = addOnResult(rowNumber, extensionStartRange, end, FdecodeRowStringBuffer);
-    result->putMetadata(TResultMetadataType::ISSUE_NUMBER,
-                        TResultMetaData::CreateStringMetadata(FdecodeRowStringBuffer));
+    auto result = addOnResult(rowNumber, extensionStartRange, end, FDecodeRowStringBuffer);
+    result->putMetaData(TResultMetadataType::ISSUE_NUMBER,
+                        TResultMetaData::createStringMetadata(FDecodeRowStringBuffer));
     return result;
 }
 
 std::unique_ptr<TReadResult> TUPCEANExtensionSupport::decodeRow(int rowNumber, const TBitArray& row, int rowOffset) {
     const auto range = TUPCEANReader::findGuardPattern(row, rowOffset, false, ADD_ON_START_GUARD);
     if (!range) return nullptr;
-    if (auto result = FfiveSupport.decodeRow(rowNumber, row, *range)) return result;
-    return FtwoSupport.decodeRow(rowNumber, row, *range);
+    if (auto result = FFiveSupport.decodeRow(rowNumber, row, *range)) return result;
+    return FTwoSupport.decodeRow(rowNumber, row, *range);
 }
 
 } // namespace barcode

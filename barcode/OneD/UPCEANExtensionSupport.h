@@ -24,8 +24,8 @@ public:
     static std::string formatPrice(std::string_view digits);
 
 private:
-    std::array<int, 4> FdecodeMiddleCounters{};
-    std::string FdecodeRowStringBuffer;
+    std::array<int, 4> FDecodeMiddleCounters{};
+    std::string FDecodeRowStringBuffer;
 };
 
 // Two-digit add-on: the value modulo 4 gives the parity of the two digits; the metadata is the issue number.
@@ -35,8 +35,8 @@ public:
     int decodeAddOnDigits(const TBitArray& row, TGuardRange startRange, std::string& resultString);
 
 private:
-    std::array<int, 4> FdecodeMiddleCounters{};
-    std::string FdecodeRowStringBuffer;
+    std::array<int, 4> FDecodeMiddleCounters{};
+    std::string FDecodeRowStringBuffer;
 };
 
 // Finds the add-on start guard after the main symbol and tries the five-digit reading first.
@@ -48,8 +48,8 @@ public:
     std::unique_ptr<TReadResult> decodeRow(int rowNumber, const TBitArray& row, int rowOffset);
 
 private:
-    TUPCEANExtension2Support FtwoSupport;
-    TUPCEANExtension5Support FfiveSupport;
+    TUPCEANExtension2Support FTwoSupport;
+    TUPCEANExtension5Support FFiveSupport;
 };
 
 } // namespace barcode

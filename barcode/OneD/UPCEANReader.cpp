@@ -8,16 +8,16 @@ namespace barcode {
 std::unique_ptr<TReadResult> TUPCEANReader::decodeRow(int rowNumber, const TBitArray& row, const THints* hints) {
     const auto startGuard = findStartGuardPattern(row);
     if (!startGuard) return nullptr;
-    return DoDecodeRow(rowNumber, row, *startGuard, hints);
+    return doDecodeRow(rowNumber, row, *startGuard, hints);
 }
 
-std::unique_ptr<TReadResult> TUPCEANReader::DoDecodeRow(int rowNumber, const TBitArray& row,
+std::unique_ptr<TReadResult> TUPCEANReader::doDecodeRow(int rowNumber, const TBitArray& row,
                                                         TGuardRange startGuardRange, const THints* hints) {
     const TResultPointCallback* callback = resultPointCallback(hints);
     const float y = static_cast<float>(rowNumber);
 
-    decodeRowStringBuffer.clear();
-    const int endStart = DecodeMiddle(row, startGuardRange, decodeRowStringBuffer);
+    FDecodeRowStringBuffer.clear();
+    const int endStart = decodeMiddle(row, startGuardRange, FDecodeRowStringBuffer);
     if (endStart < 0) return nullptr;
     if (callback != nullptr) (*callback)(TResultPoint(static_cast<float>(endStart), y));
 
@@ -28,21 +28,21 @@ std::unique_ptr<TReadResult> TUPCEANReader::DoDecodeRow(int rowNumber, const TBi
     // The trailing quiet zone is as wide as the end guard and must lie wholly inside the row.
     const int end = (*endRange)[1];
     const int quietEnd = end + (end - (*endRange)[0]);
-    if (quietEnd >= row.Size() || !row.isRange(end, quietEnd, false)) return nullptr;
+    if (quietEnd >= row.size() || !row.isRange(end, quietEnd, false)) return nullptr;
 
-    std::string text = decodeRowStringBuffer;
+    std::string text = FDecodeRowStringBuffer;
     if (text.size() < 8 || !verifyCheckDigit(text)) return nullptr;
 
     const float left = static_cast<float>((startGuardRange[0] + startGuardRange[1]) / 2);
     const float right = static_cast<float>(((*endRange)[0] + (*endRange)[1]) / 2);
-    const TBarcodeFormat format = BarcodeFormat();
+    const TBarcodeFormat format = barcodeFormat();
     auto result = std::make_unique<TReadResult>(
         text, std::vector<uint8_t>{}, std::vector<TResultPoint>{TResultPoint(left, y), TResultPoint(right, y)}, format);
 
-    if (auto extension = extensionReader.decodeRow(rowNumber, row, end)) {
-        result->putMetadata(TResultMetadataType::UPC_EAN_EXTENSION,
-                            TResultMetaData::CreateStringMetadata(extension->text()));
-        result->putAllMetaData(extension->ResultMetaData());
+    if (auto extension = FExtensionReader.decodeRow(rowNumber, row, end)) {
+        result->putMetaData(TResultMetadataType::UPC_EAN_EXTENSION,
+                            TResultMetaData::createStringMetadata(extension->text()));
+        result->putAllMetaData(extension->resultMetaData());
         result->addResultPoints(extension->resultPoints());
 
         // Only a found add-on is checked against the allowed lengths.
@@ -54,9 +54,9 @@ std::unique_ptr<TReadResult> TUPCEANReader::DoDecodeRow(int rowNumber, const TBi
     }
 
     if (format == TBarcodeFormat::EAN_13 || format == TBarcodeFormat::UPC_A) {
-        std::string country = eanManSupport.lookupCountryIdentifier(text);
+        std::string country = FEanManSupport.lookupCountryIdentifier(text);
         if (!country.empty())
-            result->putMetadata(TResultMetadataType::POSSIBLE_COUNTRY, TResultMetaData::CreateStringMetadata(country));
+            result->putMetaData(TResultMetadataType::POSSIBLE_COUNTRY, TResultMetaData::createStringMetadata(country));
     }
     return result;
 }
@@ -104,7 +104,7 @@ int TUPCEANReader::decodeDigits(const TBitArray& row, std::span<int, 4> counters
                                 std::span<const TDigitPattern> patterns, std::string& resultString, bool separated) {
     if (count > 30) return -1; // one parity bit per digit
     int parity = 0;
-    for (int x = 0; x < count && rowOffset < row.Size(); ++x) {
+    for (int x = 0; x < count && rowOffset < row.size(); ++x) {
         int digit = -1;
         if (!decodeDigit(row, counters, rowOffset, patterns, digit)) return -1;
         resultString.push_back(static_cast<char>('0' + digit % 10));

@@ -49,7 +49,7 @@ public:
     using TOneDReader::decode;
     std::unique_ptr<TReadResult> decodeRow(int rowNumber, const TBitArray& row, const THints* hints) override;
     // Everything after the start guard: middle, end guard, quiet zone, check, add-on, country.
-    std::unique_ptr<TReadResult> DoDecodeRow(int rowNumber, const TBitArray& row, TGuardRange startGuardRange,
+    std::unique_ptr<TReadResult> doDecodeRow(int rowNumber, const TBitArray& row, TGuardRange startGuardRange,
                                              const THints* hints);
 
     // The first start guard with a light quiet zone of its own width before it.
@@ -70,19 +70,19 @@ public:
     static bool checkDigitValid(std::string_view text);
 
     // Appends the digits between the guards; answers the x just after the last digit, or < 0.
-    virtual int DecodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) = 0;
-    virtual TBarcodeFormat BarcodeFormat() const = 0;
+    virtual int decodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) = 0;
+    virtual TBarcodeFormat barcodeFormat() const = 0;
 
 protected:
     virtual std::optional<TGuardRange> findEndGuard(const TBitArray& row, int endStart);
     virtual bool verifyCheckDigit(const std::string& text);
 
-    std::array<int, 4> FdecodeMiddleCounters{};
+    std::array<int, 4> FDecodeMiddleCounters{};
 
 private:
-    std::string decodeRowStringBuffer;
-    TUPCEANExtensionSupport extensionReader;
-    TEANManufacturerOrgSupport eanManSupport;
+    std::string FDecodeRowStringBuffer;
+    TUPCEANExtensionSupport FExtensionReader;
+    TEANManufacturerOrgSupport FEanManSupport;
 };
 
 } // namespace barcode

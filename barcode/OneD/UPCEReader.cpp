@@ -2,9 +2,9 @@
 
 namespace barcode {
 
-int TUPCEReader::DecodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) {
+int TUPCEReader::decodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) {
     int rowOffset = startRange[1];
-    const int parity = decodeDigits(row, FdecodeMiddleCounters, rowOffset, 6, ODD_EVEN_DIGIT_PATTERNS, resultString);
+    const int parity = decodeDigits(row, FDecodeMiddleCounters, rowOffset, 6, ODD_EVEN_DIGIT_PATTERNS, resultString);
     if (parity < 0) return -1;
 
     // The parity set names the number system and the check digit.

@@ -14,8 +14,8 @@ public:
         {7, 11, 13, 14, 19, 25, 28, 21, 22, 26},
     }};
 
-    int DecodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) override;
-    TBarcodeFormat BarcodeFormat() const override { return TBarcodeFormat::UPC_E; }
+    int decodeMiddle(const TBitArray& row, TGuardRange startRange, std::string& resultString) override;
+    TBarcodeFormat barcodeFormat() const override { return TBarcodeFormat::UPC_E; }
 
     // The 12-digit UPC-A form of an 8-digit UPC-E text; empty for text of another length.
     static std::string convertUPCEtoUPCA(std::string_view upce);

@@ -7,7 +7,7 @@
 namespace barcode {
 
 std::unique_ptr<TReadResult> TQRCodeReader::decode(TBinaryBitmap& image, const THints* hints) {
-    const TBitMatrix* blackMatrix = image.BlackMatrix();
+    const TBitMatrix* blackMatrix = image.blackMatrix();
     if (blackMatrix == nullptr) return nullptr;
 
     std::optional<TDecoderResult> decoderResult;
@@ -28,7 +28,7 @@ std::unique_ptr<TReadResult> TQRCodeReader::decode(TBinaryBitmap& image, const T
     if (const auto* metaData = std::any_cast<qrcode::TQRCodeDecoderMetaData>(&decoderResult->Other))
         metaData->applyMirroredCorrection(points);
 
-    return TReadResult::FromDecoderResult(std::move(*decoderResult), std::move(points), TBarcodeFormat::QR_CODE);
+    return TReadResult::fromDecoderResult(std::move(*decoderResult), std::move(points), TBarcodeFormat::QR_CODE);
 }
 
 } // namespace barcode

@@ -12,7 +12,7 @@ TEST(BitMatrix, LayoutAndOutsideReads) {
     TBitMatrix m(33, 2);
     EXPECT_EQ(m.rowSize(), 2);
     m.setBit(32, 1, true);
-    EXPECT_EQ(m.Bits()[3], 1u);
+    EXPECT_EQ(m.bits()[3], 1u);
     EXPECT_FALSE(m.getBit(-1, 0));
     EXPECT_FALSE(m.getBit(33, 1));
     EXPECT_FALSE(m.getBit(0, 2));
@@ -56,22 +56,22 @@ TEST(BitMatrix, CornersAndEnclosingRectangle) {
 TEST(BitMatrix, Rotate180AndRows) {
     TBitMatrix m(3, 2);
     m.setBit(0, 0, true);
-    m.Rotate180();
-    EXPECT_EQ(m.ToString(), "...\r\n..*\r\n");
+    m.rotate180();
+    EXPECT_EQ(m.toString(), "...\r\n..*\r\n");
 
     TBitMatrix wide(40, 3);
     wide.setBit(1, 1, true);
     wide.setBit(35, 1, true);
     TBitArray row(80); // long enough: reused
     wide.getRow(1, row);
-    EXPECT_EQ(row.Size(), 80);
-    EXPECT_TRUE(row.GetBit(1) && row.GetBit(35));
+    EXPECT_EQ(row.size(), 80);
+    EXPECT_TRUE(row.getBit(1) && row.getBit(35));
     TBitArray small(4); // too short: replaced
     wide.getRow(1, small);
-    EXPECT_EQ(small.Size(), 40);
+    EXPECT_EQ(small.size(), 40);
     wide.setRow(0, small);
     EXPECT_TRUE(wide.getBit(35, 0));
-    wide.Rotate180();
+    wide.rotate180();
     EXPECT_TRUE(wide.getBit(4, 2) && wide.getBit(38, 1) && wide.getBit(38, 2));
 }
 
@@ -81,10 +81,10 @@ TEST(BitMatrix, EqualityAndHash) {
     EXPECT_FALSE(a == b);
     b.setBit(1, 1, true);
     EXPECT_TRUE(a == b);
-    EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
+    EXPECT_EQ(a.getHashCode(), b.getHashCode());
     // (992 * width + height) * 31 + rowSize, then one step per word.
     TBitMatrix empty(5, 1);
-    EXPECT_EQ(empty.GetHashCode(), ((992 * 5 + 1) * 31 + 1) * 31);
+    EXPECT_EQ(empty.getHashCode(), ((992 * 5 + 1) * 31 + 1) * 31);
 }
 
 // Eight pixels written at once land as eight single writes would, at every offset within a word
@@ -100,7 +100,7 @@ TEST(BitMatrix, SetEightMatchesSingleWrites) {
                 }
                 fast.setEight(x, 1, eight);
                 for (int k = 0; k < 8; ++k) slow.setBit(x + k, 1, ((eight >> k) & 1u) != 0);
-                ASSERT_EQ(fast.Bits(), slow.Bits()) << "x=" << x << " eight=" << eight << " on " << background;
+                ASSERT_EQ(fast.bits(), slow.bits()) << "x=" << x << " eight=" << eight << " on " << background;
             }
         }
     }

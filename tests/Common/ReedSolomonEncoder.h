@@ -14,7 +14,7 @@ inline std::vector<int> encode(const TGenericGF& field, const std::vector<int>& 
     // Generator coefficients, highest power first, starting with g(x) = 1.
     std::vector<int> generator{1};
     for (int i = 0; i < ecCount; ++i) {
-        const int root = field.exp(i + field.GeneratorBase());
+        const int root = field.exp(i + field.generatorBase());
         std::vector<int> next(generator.size() + 1, 0);
         for (size_t j = 0; j < generator.size(); ++j) {
             next[j] ^= generator[j];                            // times x

@@ -28,9 +28,9 @@ void expectError(F&& f, const std::string& message) {
 
 const std::vector<const TGenericGF*>& allFields() {
     static const std::vector<const TGenericGF*> fields{
-        &TGenericGF::GF1024(),           &TGenericGF::GF4096(),      &TGenericGF::GF64(),
-        &TGenericGF::GF16(),             &TGenericGF::GF256_DATA_MATRIX(), &TGenericGF::GF256_QR_CODE(),
-        &TGenericGF::GF64_SECOND(),      &TGenericGF::GF256_SECOND()};
+        &TGenericGF::gF1024(),           &TGenericGF::gF4096(),      &TGenericGF::gF64(),
+        &TGenericGF::gF16(),             &TGenericGF::gF256DataMatrix(), &TGenericGF::gF256QrCode(),
+        &TGenericGF::gF64Second(),      &TGenericGF::gF256Second()};
     return fields;
 }
 
@@ -40,21 +40,21 @@ const std::vector<const TGenericGF*>& allFields() {
 // Fields
 
 TEST(GenericGFTest, TablesHaveTheKnownPowers) {
-    EXPECT_EQ(TGenericGF::GF256_QR_CODE().exp(8), 29);
-    EXPECT_EQ(TGenericGF::GF256_QR_CODE().exp(254), 142);
-    EXPECT_EQ(TGenericGF::GF256_DATA_MATRIX().exp(8), 45);
-    EXPECT_EQ(TGenericGF::GF256_DATA_MATRIX().exp(254), 150);
-    EXPECT_EQ(TGenericGF::GF256_QR_CODE().GeneratorBase(), 0);
-    EXPECT_EQ(TGenericGF::GF256_DATA_MATRIX().GeneratorBase(), 1);
-    EXPECT_EQ(TGenericGF::GF256_QR_CODE().ToString(), "GF(0x11D,256)");
-    EXPECT_EQ(TGenericGF::GF4096().ToString(), "GF(0x1069,4096)");
+    EXPECT_EQ(TGenericGF::gF256QrCode().exp(8), 29);
+    EXPECT_EQ(TGenericGF::gF256QrCode().exp(254), 142);
+    EXPECT_EQ(TGenericGF::gF256DataMatrix().exp(8), 45);
+    EXPECT_EQ(TGenericGF::gF256DataMatrix().exp(254), 150);
+    EXPECT_EQ(TGenericGF::gF256QrCode().generatorBase(), 0);
+    EXPECT_EQ(TGenericGF::gF256DataMatrix().generatorBase(), 1);
+    EXPECT_EQ(TGenericGF::gF256QrCode().toString(), "GF(0x11D,256)");
+    EXPECT_EQ(TGenericGF::gF4096().toString(), "GF(0x1069,4096)");
 }
 
 TEST(GenericGFTest, EveryFieldIsConsistent) {
     const std::vector<int> sizes{1024, 4096, 64, 16, 256, 256, 64, 256};
     for (size_t f = 0; f < allFields().size(); ++f) {
         const TGenericGF& field = *allFields()[f];
-        SCOPED_TRACE(field.ToString());
+        SCOPED_TRACE(field.toString());
         ASSERT_EQ(field.size(), sizes[f]);
         EXPECT_EQ(field.exp(field.size() - 1), 1);
         std::vector<bool> seen(static_cast<size_t>(field.size()), false);
@@ -69,7 +69,7 @@ TEST(GenericGFTest, EveryFieldIsConsistent) {
             EXPECT_EQ(field.multiply(0, a), 0);
         }
         // multiply agrees with carry-less multiplication reduced by the primitive polynomial.
-        const int primitive = std::stoi(field.ToString().substr(5), nullptr, 16);
+        const int primitive = std::stoi(field.toString().substr(5), nullptr, 16);
         for (int a = 1; a < field.size(); a += 7)
             for (int b = 1; b < field.size(); b += 5) {
                 int product = 0;
@@ -81,25 +81,25 @@ TEST(GenericGFTest, EveryFieldIsConsistent) {
                 ASSERT_EQ(field.multiply(a, b), product) << a << " * " << b;
             }
     }
-    EXPECT_NE(&TGenericGF::GF256_DATA_MATRIX(), &TGenericGF::GF256_SECOND());
-    EXPECT_NE(&TGenericGF::GF64(), &TGenericGF::GF64_SECOND());
+    EXPECT_NE(&TGenericGF::gF256DataMatrix(), &TGenericGF::gF256Second());
+    EXPECT_NE(&TGenericGF::gF64(), &TGenericGF::gF64Second());
 }
 
 TEST(GenericGFTest, ArithmeticMisuseRaises) {
-    const TGenericGF& field = TGenericGF::GF256_QR_CODE();
+    const TGenericGF& field = TGenericGF::gF256QrCode();
     expectError<EArithmeticError>([&] { field.inverse(0); }, "Artithmetic Exception");
     expectError<EArgumentError>([&] { field.log(0); }, "wrong argument");
     expectError<EArgumentError>([&] { field.buildMonomial(-1, 3); }, "Wrong argument");
-    expectError<EArgumentError>([&] { field.One().multiplyByMonomial(-1, 3); }, "Wrong arguments");
+    expectError<EArgumentError>([&] { field.one().multiplyByMonomial(-1, 3); }, "Wrong arguments");
     expectError<EArgumentError>([&] { TGenericGFPoly(field, {}); }, "Wrong arguments");
-    expectError<EArgumentError>([&] { field.One().divide(field.Zero()); }, "Divide by 0");
+    expectError<EArgumentError>([&] { field.one().divide(field.zero()); }, "Divide by 0");
 }
 
 // ---------------------------------------------------------------------------------------------
 // Polynomials
 
 TEST(GenericGFPolyTest, CreationStripsLeadingZeros) {
-    const TGenericGF& field = TGenericGF::GF256_QR_CODE();
+    const TGenericGF& field = TGenericGF::gF256QrCode();
     const TGenericGFPoly zero(field, {0, 0, 0});
     EXPECT_EQ(zero.coefficients(), std::vector<int>{0});
     EXPECT_EQ(zero.degree(), 0);
@@ -114,8 +114,8 @@ TEST(GenericGFPolyTest, CreationStripsLeadingZeros) {
 }
 
 TEST(GenericGFPolyTest, FieldsCompareByIdentity) {
-    const TGenericGFPoly a(TGenericGF::GF256_DATA_MATRIX(), {1, 2});
-    const TGenericGFPoly b(TGenericGF::GF256_SECOND(), {1, 2});
+    const TGenericGFPoly a(TGenericGF::gF256DataMatrix(), {1, 2});
+    const TGenericGFPoly b(TGenericGF::gF256Second(), {1, 2});
     const std::string message = "GenericGFPolys do not have same GenericGF field";
     expectError<EArgumentError>([&] { a.addOrSubtract(b); }, message);
     expectError<EArgumentError>([&] { a.multiply(b); }, message);
@@ -123,7 +123,7 @@ TEST(GenericGFPolyTest, FieldsCompareByIdentity) {
 }
 
 TEST(GenericGFPolyTest, ArithmeticRules) {
-    const TGenericGF& field = TGenericGF::GF256_QR_CODE();
+    const TGenericGF& field = TGenericGF::gF256QrCode();
     const TGenericGFPoly a(field, {3, 0, 7, 1});
     const TGenericGFPoly b(field, {2, 9});
 
@@ -137,8 +137,8 @@ TEST(GenericGFPolyTest, ArithmeticRules) {
     EXPECT_TRUE(field.buildMonomial(3, 0).isZero());
 
     EXPECT_EQ(a.addOrSubtract(b).coefficients(), (std::vector<int>{3, 0, 7 ^ 2, 1 ^ 9}));
-    EXPECT_EQ(a.addOrSubtract(field.Zero()).coefficients(), a.coefficients());
-    EXPECT_EQ(field.Zero().addOrSubtract(b).coefficients(), b.coefficients());
+    EXPECT_EQ(a.addOrSubtract(field.zero()).coefficients(), a.coefficients());
+    EXPECT_EQ(field.zero().addOrSubtract(b).coefficients(), b.coefficients());
     EXPECT_TRUE(a.addOrSubtract(a).isZero());
     // Cancelling leading terms lowers the degree.
     EXPECT_EQ(a.addOrSubtract(TGenericGFPoly(field, {3, 5, 7, 0})).coefficients(), (std::vector<int>{5, 0, 1}));
@@ -146,7 +146,7 @@ TEST(GenericGFPolyTest, ArithmeticRules) {
     // (x + 1)(x + 1) = x^2 + 1 in characteristic two.
     const TGenericGFPoly xPlusOne(field, {1, 1});
     EXPECT_EQ(xPlusOne.multiply(xPlusOne).coefficients(), (std::vector<int>{1, 0, 1}));
-    EXPECT_TRUE(a.multiply(field.Zero()).isZero());
+    EXPECT_TRUE(a.multiply(field.zero()).isZero());
 
     // evaluateAt: the special points 0 and 1, and Horner's rule elsewhere.
     EXPECT_EQ(a.evaluateAt(0), 1);
@@ -158,7 +158,7 @@ TEST(GenericGFPolyTest, ArithmeticRules) {
 
 TEST(GenericGFPolyTest, DivisionLeavesASmallerRemainder) {
     std::mt19937 random(7);
-    for (const TGenericGF* field : {&TGenericGF::GF256_QR_CODE(), &TGenericGF::GF16()}) {
+    for (const TGenericGF* field : {&TGenericGF::gF256QrCode(), &TGenericGF::gF16()}) {
         std::uniform_int_distribution<int> element(0, field->size() - 1);
         for (int round = 0; round < 50; ++round) {
             std::vector<int> ca(static_cast<size_t>(1 + round % 9)), cb(static_cast<size_t>(1 + round % 4));
@@ -174,12 +174,12 @@ TEST(GenericGFPolyTest, DivisionLeavesASmallerRemainder) {
 }
 
 TEST(GenericGFPolyTest, ToStringWritesPowersOfAlpha) {
-    const TGenericGF& field = TGenericGF::GF256_QR_CODE();
+    const TGenericGF& field = TGenericGF::gF256QrCode();
     // 2 = alpha, 3 = alpha^25, 4 = alpha^2.
-    EXPECT_EQ(TGenericGFPoly(field, {1, 0, 2, 3}).ToString(), "x^3 + ax + a^25");
-    EXPECT_EQ(TGenericGFPoly(field, {4, 1, 1}).ToString(), "a^2x^2 + x + 1");
-    EXPECT_EQ(TGenericGFPoly(field, {2}).ToString(), "a");
-    EXPECT_EQ(field.Zero().ToString(), "");
+    EXPECT_EQ(TGenericGFPoly(field, {1, 0, 2, 3}).toString(), "x^3 + ax + a^25");
+    EXPECT_EQ(TGenericGFPoly(field, {4, 1, 1}).toString(), "a^2x^2 + x + 1");
+    EXPECT_EQ(TGenericGFPoly(field, {2}).toString(), "a");
+    EXPECT_EQ(field.zero().toString(), "");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -187,7 +187,7 @@ TEST(GenericGFPolyTest, ToStringWritesPowersOfAlpha) {
 
 TEST(ReedSolomonDecoderTest, DataMatrixExampleBlockIsRestored) {
     const std::vector<int> block{142, 164, 186, 114, 25, 5, 88, 102};
-    const TReedSolomonDecoder decoder(TGenericGF::GF256_DATA_MATRIX());
+    const TReedSolomonDecoder decoder(TGenericGF::gF256DataMatrix());
     std::vector<int> received = block;
     EXPECT_TRUE(decoder.decode(received, 5));
     EXPECT_EQ(received, block);
@@ -211,8 +211,8 @@ TEST(ReedSolomonDecoderTest, DataMatrixExampleBlockIsRestored) {
 }
 
 TEST(ReedSolomonDecoderTest, CleanBlocksStayUntouched) {
-    const TReedSolomonDecoder decoder(TGenericGF::GF256_QR_CODE());
-    std::vector<int> block = encode(TGenericGF::GF256_QR_CODE(), {32, 91, 11, 120, 209, 114, 220}, 10);
+    const TReedSolomonDecoder decoder(TGenericGF::gF256QrCode());
+    std::vector<int> block = encode(TGenericGF::gF256QrCode(), {32, 91, 11, 120, 209, 114, 220}, 10);
     const std::vector<int> original = block;
     EXPECT_TRUE(decoder.decode(block, 10));
     EXPECT_EQ(block, original);
@@ -275,19 +275,19 @@ TEST_P(ReedSolomonRandomBlocks, CorrectsUpToHalfTheCheckCodewords) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothFields, ReedSolomonRandomBlocks,
-    testing::Values(RandomBlockCase{&TGenericGF::GF256_QR_CODE(), 19, 7},
-                    RandomBlockCase{&TGenericGF::GF256_QR_CODE(), 16, 10},
-                    RandomBlockCase{&TGenericGF::GF256_QR_CODE(), 225, 30},
-                    RandomBlockCase{&TGenericGF::GF256_QR_CODE(), 1, 2},
-                    RandomBlockCase{&TGenericGF::GF256_DATA_MATRIX(), 3, 5},
-                    RandomBlockCase{&TGenericGF::GF256_DATA_MATRIX(), 44, 28},
-                    RandomBlockCase{&TGenericGF::GF256_DATA_MATRIX(), 156, 62},
-                    RandomBlockCase{&TGenericGF::GF16(), 5, 6}));
+    testing::Values(RandomBlockCase{&TGenericGF::gF256QrCode(), 19, 7},
+                    RandomBlockCase{&TGenericGF::gF256QrCode(), 16, 10},
+                    RandomBlockCase{&TGenericGF::gF256QrCode(), 225, 30},
+                    RandomBlockCase{&TGenericGF::gF256QrCode(), 1, 2},
+                    RandomBlockCase{&TGenericGF::gF256DataMatrix(), 3, 5},
+                    RandomBlockCase{&TGenericGF::gF256DataMatrix(), 44, 28},
+                    RandomBlockCase{&TGenericGF::gF256DataMatrix(), 156, 62},
+                    RandomBlockCase{&TGenericGF::gF16(), 5, 6}));
 
 TEST(ReedSolomonDecoderTest, LocationBeforeTheBlockFails) {
     // A short array whose syndromes are those of a single error at x^9: the error lies
     // before the first codeword.
-    const TGenericGF& field = TGenericGF::GF256_QR_CODE();
+    const TGenericGF& field = TGenericGF::gF256QrCode();
     // Encoding the single codeword 1 with two check codewords yields the generator polynomial itself.
     const TGenericGFPoly generator(field, encode(field, {1}, 2));
     const TGenericGFPoly errorAtNine = field.buildMonomial(9, 77);
@@ -300,8 +300,8 @@ TEST(ReedSolomonDecoderTest, LocationBeforeTheBlockFails) {
 
 TEST(ReedSolomonDecoderTest, ArbitraryInputNeverFaults) {
     std::mt19937 random(11);
-    for (const TGenericGF* field : {&TGenericGF::GF256_QR_CODE(), &TGenericGF::GF256_DATA_MATRIX(),
-                                    &TGenericGF::GF16()}) {
+    for (const TGenericGF* field : {&TGenericGF::gF256QrCode(), &TGenericGF::gF256DataMatrix(),
+                                    &TGenericGF::gF16()}) {
         const TReedSolomonDecoder decoder(*field);
         for (int round = 0; round < 300; ++round) {
             const int length = 1 + static_cast<int>(random() % 40);
@@ -317,7 +317,7 @@ TEST(ReedSolomonDecoderTest, ArbitraryInputNeverFaults) {
             }
         }
     }
-    const TReedSolomonDecoder decoder(TGenericGF::GF256_QR_CODE());
+    const TReedSolomonDecoder decoder(TGenericGF::gF256QrCode());
     std::vector<int> empty;
     EXPECT_FALSE(decoder.decode(empty, 2));
     std::vector<int> outOfField{1, 300, 2, 3};

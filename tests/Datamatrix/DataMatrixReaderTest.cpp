@@ -25,7 +25,7 @@ std::unique_ptr<TBinaryBitmap> loadImage(const std::string& name) {
     const auto bitmap = loadPicture(DATA_DIR + name + ".png");
     if (!bitmap) return nullptr;
     return std::make_unique<TBinaryBitmap>(std::make_unique<THybridBinarizer>(
-        TRGBLuminanceSource::CreateFromBitmap(*bitmap, bitmap->width, bitmap->height)));
+        TRGBLuminanceSource::createFromBitmap(*bitmap, bitmap->width, bitmap->height)));
 }
 
 std::string expectedText(const std::string& name) {
@@ -49,12 +49,12 @@ TEST(DataMatrixReaderTest, ReadsFixtures) {
         EXPECT_EQ(result->resultPoints().size(), 4u);
         // Only Base 256 data leaves byte segments.
         const bool base256 = std::string(name) == "dm_base256_utf8";
-        const TResultMetaData* metadata = result->ResultMetaData();
+        const TResultMetaData* metadata = result->resultMetaData();
         const IByteSegments segments =
             metadata ? metadata->getByteSegments(TResultMetadataType::BYTE_SEGMENTS) : nullptr;
         EXPECT_EQ(segments != nullptr, base256);
         if (segments) {
-            EXPECT_EQ(segments->Count(), 1);
+            EXPECT_EQ(segments->count(), 1);
         }
     }
 }
@@ -91,7 +91,7 @@ TEST(DataMatrixReaderTest, PureSymbolPath) {
     std::vector<uint8_t> luminances(48 * 48, 255);
     for (int x = 0; x < 48; ++x) luminances[static_cast<size_t>(5 * 48 + x)] = 0;
     for (int y = 5; y < 40; ++y) luminances[static_cast<size_t>(y * 48 + 5)] = 0;
-    TBinaryBitmap bar(std::make_unique<THybridBinarizer>(TRGBLuminanceSource::FromLuminances(luminances, 48, 48)));
+    TBinaryBitmap bar(std::make_unique<THybridBinarizer>(TRGBLuminanceSource::fromLuminances(luminances, 48, 48)));
     EXPECT_FALSE(reader.decode(bar, &hints));
 }
 
@@ -110,7 +110,7 @@ TEST(DataMatrixDetectorTest, SamplesFinderAndTimingPatterns) {
         SCOPED_TRACE(c.name);
         auto image = loadImage(c.name);
         ASSERT_TRUE(image);
-        const auto detected = TDataMatrixDetector(*image->BlackMatrix()).detect();
+        const auto detected = TDataMatrixDetector(*image->blackMatrix()).detect();
         ASSERT_TRUE(detected);
         const TBitMatrix& bits = detected->bits;
         ASSERT_EQ(bits.width(), c.width);
@@ -154,7 +154,7 @@ TEST(DataMatrixDecoderTest, CorrectsBlocksAndRejectsUncorrectableOnes) {
     // The sampled symbol survives a flipped module, but not a wrecked data region.
     auto image = loadImage("dm_size_10x10");
     ASSERT_TRUE(image);
-    auto detected = TDataMatrixDetector(*image->BlackMatrix()).detect();
+    auto detected = TDataMatrixDetector(*image->blackMatrix()).detect();
     ASSERT_TRUE(detected);
     std::vector<std::vector<bool>> modules(10, std::vector<bool>(10));
     for (int y = 0; y < 10; ++y)

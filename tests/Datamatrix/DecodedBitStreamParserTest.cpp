@@ -121,7 +121,7 @@ TEST(DataMatrixDecodedBitStreamParserTest, ByteSegmentsOnePerBase256Run) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Text, "\xC3\xBF" "A\x01\x02");
     ASSERT_TRUE(result->ByteSegments);
-    ASSERT_EQ(result->ByteSegments->Count(), 2);
+    ASSERT_EQ(result->ByteSegments->count(), 2);
     EXPECT_EQ((*result->ByteSegments)[0], (std::vector<uint8_t>{0xFF}));
     EXPECT_EQ((*result->ByteSegments)[1], (std::vector<uint8_t>{1, 2}));
 }

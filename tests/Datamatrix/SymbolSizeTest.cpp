@@ -103,7 +103,7 @@ TEST(DataMatrixBitMatrixParserTest, DataRegionsLeaveOutFinderAndAlignmentPattern
     TBitMatrix expected(28);
     expected.setBit(14, 14, true);
     expected.setBit(13, 0, true);
-    EXPECT_EQ(mapping.ToString(), expected.ToString());
+    EXPECT_EQ(mapping.toString(), expected.toString());
 
     // A rectangular size keeps its single region.
     const TBitMatrixParser rectangular(TBitMatrix(26, 12));
@@ -145,7 +145,7 @@ TEST(DataMatrixDataBlockTest, SingleBlockIsTheStreamItself) {
     const std::vector<uint8_t> raw = {142, 164, 186, 114, 25, 5, 88, 102};
     const auto blocks = TDataBlock::getDataBlocks(raw, *TVersion::getVersionForDimensions(10, 10));
     ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(blocks[0].NumDataCodewords(), 3);
+    EXPECT_EQ(blocks[0].numDataCodewords(), 3);
     EXPECT_EQ(blocks[0].codewords(), raw);
 }
 
@@ -166,7 +166,7 @@ TEST(DataMatrixDataBlockTest, LargestSizeHasTwoShorterBlocks) {
     ASSERT_EQ(blocks.size(), 10u);
     for (size_t k = 0; k < 10; ++k) {
         const bool shorter = k >= 8;
-        EXPECT_EQ(sizes[k].NumDataCodewords(), shorter ? 155 : 156);
+        EXPECT_EQ(sizes[k].numDataCodewords(), shorter ? 155 : 156);
         ASSERT_EQ(blocks[k].size(), shorter ? 217u : 218u);
         EXPECT_EQ(blocks[k][0], static_cast<int>(k));
         EXPECT_EQ(blocks[k][154], static_cast<int>(1540 + k));

@@ -133,7 +133,7 @@ TEST(Code128Reader, ResultPointsAtSymbolCentres) {
 }
 
 TEST(Code128Reader, SymbolTableMatchesStartAndStopWidths) {
-    const auto& table = TCode128Reader::SYMBOL_PATTERNS();
+    const auto& table = TCode128Reader::symbolPatterns();
     EXPECT_EQ(table[0], (std::array<int, 7>{2, 1, 2, 2, 2, 2, 0}));
     EXPECT_EQ(table[103], (std::array<int, 7>{2, 1, 1, 4, 1, 2, 0}));
     EXPECT_EQ(table[104], (std::array<int, 7>{2, 1, 1, 2, 1, 4, 0}));

@@ -226,7 +226,7 @@ TEST(Code39Reader, ResultPointsAreCharacterCentres) {
     EXPECT_EQ(result->resultPoints()[0], TResultPoint(17.5f, 7.0f));
     EXPECT_EQ(result->resultPoints()[1], TResultPoint(65.5f, 7.0f));
     EXPECT_TRUE(result->rawBytes().empty());
-    EXPECT_EQ(result->ResultMetaData(), nullptr);
+    EXPECT_EQ(result->resultMetaData(), nullptr);
 }
 
 TEST(Code39Reader, ReusedReaderForgetsEarlierRows) {

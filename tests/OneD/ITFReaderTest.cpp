@@ -163,7 +163,7 @@ TEST(ITFReader, ResultPointsAreInnerGuardEdges) {
     const std::vector<TResultPoint> expected = {{14.0f, 2.0f}, {68.0f, 2.0f}};
     EXPECT_EQ(result->resultPoints(), expected);
     EXPECT_EQ(reported, expected);
-    EXPECT_EQ(row.ToString(), itfRow("135790").toBits().ToString()); // the row is left as it was
+    EXPECT_EQ(row.toString(), itfRow("135790").toBits().toString()); // the row is left as it was
 }
 
 TEST(ITFReader, Pictures) {

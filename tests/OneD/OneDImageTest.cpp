@@ -100,7 +100,7 @@ TEST(OneDImages, FixturesReadWithTextFormatAndMetadata) {
         EXPECT_EQ(result->text(), f.text) << f.file;
         EXPECT_EQ(result->format(), f.format) << f.file;
         std::map<M, std::string> metadata;
-        if (const TResultMetaData* all = result->ResultMetaData())
+        if (const TResultMetaData* all = result->resultMetaData())
             for (const auto& [key, value] : all->entries())
                 if (const auto* text = std::get_if<std::string>(&value)) metadata[key] = *text;
         EXPECT_EQ(metadata, f.metadata) << f.file;

@@ -47,15 +47,15 @@ TEST(OneDReaderRecordPattern, RunLengthsAndRowEnd) {
 
     std::array<int, 4> four{};
     EXPECT_FALSE(TOneDReader::recordPattern(row, 2, four)); // row ends two runs early
-    EXPECT_FALSE(TOneDReader::recordPattern(row, row.Size(), counters));
+    EXPECT_FALSE(TOneDReader::recordPattern(row, row.size(), counters));
     EXPECT_EQ(counters, (std::array<int, 3>{0, 0, 0}));
 }
 
 // Run lengths measured pixel by pixel, as the patterns are defined.
 std::vector<int> runsFrom(const TBitArray& row, int start) {
     std::vector<int> runs;
-    for (int x = start; x < row.Size(); ++x) {
-        if (x == start || row.GetBit(x) != row.GetBit(x - 1))
+    for (int x = start; x < row.size(); ++x) {
+        if (x == start || row.getBit(x) != row.getBit(x - 1))
             runs.push_back(1);
         else
             ++runs.back();
@@ -138,18 +138,18 @@ TEST(OneDReaderScan, RowsMiddleOutFiveApartBothDirections) {
 // Finds a "symbol" only in rows of the given length, reporting an orientation of its own.
 class TOrientedFinder : public TOneDReader {
 public:
-    explicit TOrientedFinder(int rowLength) : FrowLength(rowLength) {}
+    explicit TOrientedFinder(int rowLength) : FRowLength(rowLength) {}
     std::unique_ptr<TReadResult> decodeRow(int rowNumber, const TBitArray& row, const THints*) override {
-        if (row.Size() != FrowLength) return nullptr;
+        if (row.size() != FRowLength) return nullptr;
         const float y = static_cast<float>(rowNumber);
         auto result = std::make_unique<TReadResult>(
             "x", std::vector<uint8_t>{}, std::vector<TResultPoint>{{1, y}, {4, y}, {7, y}}, TBarcodeFormat::CODE_128);
-        result->putMetadata(TResultMetadataType::ORIENTATION, TResultMetaData::CreateIntegerMetadata(90));
+        result->putMetaData(TResultMetadataType::ORIENTATION, TResultMetaData::createIntegerMetadata(90));
         return result;
     }
 
 private:
-    int FrowLength;
+    int FRowLength;
 };
 
 TEST(OneDReaderScan, TurnedResultAddsToOrientationAndMapsEveryPoint) {
@@ -163,7 +163,7 @@ TEST(OneDReaderScan, TurnedResultAddsToOrientationAndMapsEveryPoint) {
     TOrientedFinder reader(height); // rows of the turned picture are `height` long
     const auto result = reader.decode(*image, &tryHarder);
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(*result->ResultMetaData()->getInteger(TResultMetadataType::ORIENTATION), 0);
+    EXPECT_EQ(*result->resultMetaData()->getInteger(TResultMetadataType::ORIENTATION), 0);
     // The turned picture's middle row is 10; (x, y) -> (width - 1 - y, x).
     EXPECT_EQ(result->resultPoints(), (std::vector<TResultPoint>{{9, 1}, {9, 4}, {9, 7}}));
 }
@@ -181,7 +181,7 @@ std::unique_ptr<TReadResult> decodeFixture(TOneDReader& reader, const std::strin
 TEST(OneDReaderScan, ReversedRowPointsAreMirroredWithoutCallback) {
     const auto forwardImage = loadFixture("c128_setB.png");
     ASSERT_NE(forwardImage, nullptr);
-    const int width = forwardImage->Width();
+    const int width = forwardImage->width();
 
     std::vector<TResultPoint> reported;
     THints hints;
@@ -199,7 +199,7 @@ TEST(OneDReaderScan, ReversedRowPointsAreMirroredWithoutCallback) {
     ASSERT_NE(upsideDown, nullptr);
     EXPECT_EQ(upsideDown->text(), forward->text());
     EXPECT_TRUE(reported.empty());
-    EXPECT_EQ(upsideDown->ResultMetaData(), nullptr);
+    EXPECT_EQ(upsideDown->resultMetaData(), nullptr);
     ASSERT_EQ(upsideDown->resultPoints().size(), 2u);
     for (size_t i = 0; i < 2; ++i)
         EXPECT_FLOAT_EQ(upsideDown->resultPoints()[i].x(),
@@ -223,13 +223,13 @@ TEST(OneDReaderScan, RotationRetryOnlyWhenTryingHarder) {
     // Found without turning: no orientation.
     const auto unturned = decodeFixture(reader, "c128_setB.png", &tryHarder);
     ASSERT_NE(unturned, nullptr);
-    EXPECT_EQ(unturned->ResultMetaData(), nullptr);
+    EXPECT_EQ(unturned->resultMetaData(), nullptr);
 
     const auto turned = decodeFixture(reader, "c128_setB_vertical.png", &tryHarder);
     ASSERT_NE(turned, nullptr);
     EXPECT_EQ(turned->text(), horizontal->text());
-    ASSERT_NE(turned->ResultMetaData(), nullptr);
-    const int32_t* orientation = turned->ResultMetaData()->getInteger(TResultMetadataType::ORIENTATION);
+    ASSERT_NE(turned->resultMetaData(), nullptr);
+    const int32_t* orientation = turned->resultMetaData()->getInteger(TResultMetadataType::ORIENTATION);
     ASSERT_NE(orientation, nullptr);
     EXPECT_EQ(*orientation, 270);
     // The vertical picture is the horizontal one turned clockwise: (x, y) -> (h - 1 - y, x).

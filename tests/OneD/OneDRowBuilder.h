@@ -42,7 +42,7 @@ public:
 
     TBitArray toBits(int scale = 1) const {
         TBitArray row(size() * scale);
-        for (int i = 0; i < size() * scale; ++i) row.SetBit(i, modules[static_cast<size_t>(i / scale)]);
+        for (int i = 0; i < size() * scale; ++i) row.setBit(i, modules[static_cast<size_t>(i / scale)]);
         return row;
     }
     // A picture of `height` identical rows, dark modules black.
@@ -58,7 +58,7 @@ public:
 };
 
 inline std::unique_ptr<TBinaryBitmap> bitmapFromLuminances(std::vector<uint8_t> pixels, int width, int height) {
-    auto source = TRGBLuminanceSource::FromLuminances(std::move(pixels), width, height);
+    auto source = TRGBLuminanceSource::fromLuminances(std::move(pixels), width, height);
     return std::make_unique<TBinaryBitmap>(std::make_unique<THybridBinarizer>(source));
 }
 
@@ -66,14 +66,14 @@ inline std::unique_ptr<TBinaryBitmap> bitmapFromLuminances(std::vector<uint8_t> 
 inline std::unique_ptr<TBinaryBitmap> loadFixture(const std::string& name) {
     auto bitmap = loadPicture(std::string(TEST_DATA_DIR) + "/oned/" + name);
     if (!bitmap) return nullptr;
-    auto source = TRGBLuminanceSource::CreateFromBitmap(*bitmap, bitmap->width, bitmap->height);
+    auto source = TRGBLuminanceSource::createFromBitmap(*bitmap, bitmap->width, bitmap->height);
     return std::make_unique<TBinaryBitmap>(std::make_unique<THybridBinarizer>(source));
 }
 
 // Code 128 symbol values (start value first, no check value, no Stop) with quiet zones of 10
 // modules; the check value is computed unless one is given.
 inline TModuleRow code128Row(const std::vector<int>& values, int checkOverride = -1) {
-    const auto& patterns = TCode128Reader::SYMBOL_PATTERNS();
+    const auto& patterns = TCode128Reader::symbolPatterns();
     TModuleRow row;
     row.light(10);
     int check = values.empty() ? 0 : values[0];

@@ -20,7 +20,7 @@ using test::TModuleRow;
 std::string withCheck(std::string digits) { return digits + test::upceanCheckDigit(digits); }
 
 const std::string* metadataText(const TReadResult& result, TResultMetadataType key) {
-    return result.ResultMetaData() != nullptr ? result.ResultMetaData()->getString(key) : nullptr;
+    return result.resultMetaData() != nullptr ? result.resultMetaData()->getString(key) : nullptr;
 }
 
 TEST(UPCEANReader, CheckDigitRule) {

@@ -27,10 +27,10 @@ TEST(QrBitMatrixParserTest, CodewordOrderOfASmallVersion) {
     TBitMatrixParser parser(bits);
     const TVersion* version = parser.readVersion();
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->VersionNumber(), 1);
+    EXPECT_EQ(version->versionNumber(), 1);
     const TFormatInformation* format = parser.readFormatInformation();
     ASSERT_NE(format, nullptr);
-    EXPECT_EQ(format->ErrorCorrectionLevel().Name(), "M");
+    EXPECT_EQ(format->errorCorrectionLevel().name(), "M");
 
     const std::vector<uint8_t> codewords = parser.readCodewords();
     ASSERT_EQ(codewords.size(), 26u);
@@ -41,7 +41,7 @@ TEST(QrBitMatrixParserTest, CodewordOrderOfASmallVersion) {
     // The ten EC codewords complete an error-free block.
     std::vector<int> block(codewords.begin(), codewords.end());
     const std::vector<int> before = block;
-    EXPECT_TRUE(TReedSolomonDecoder(TGenericGF::GF256_QR_CODE()).decode(block, 10));
+    EXPECT_TRUE(TReedSolomonDecoder(TGenericGF::gF256QrCode()).decode(block, 10));
     EXPECT_EQ(block, before);
 
     // Restoring the mask and reading again gives the same bytes.
@@ -57,7 +57,7 @@ TEST(QrBitMatrixParserTest, VersionInformationOfALargeVersion) {
         TBitMatrix bits = original;
         TBitMatrixParser parser(bits);
         ASSERT_NE(parser.readVersion(), nullptr);
-        EXPECT_EQ(parser.readVersion()->VersionNumber(), 7);
+        EXPECT_EQ(parser.readVersion()->versionNumber(), 7);
     }
     const int d = original.width();
     auto damageBlock = [d](TBitMatrix& bits, bool topRight) {
@@ -71,7 +71,7 @@ TEST(QrBitMatrixParserTest, VersionInformationOfALargeVersion) {
         damageBlock(bits, true);
         TBitMatrixParser parser(bits);
         ASSERT_NE(parser.readVersion(), nullptr) << "the bottom-left copy should still be read";
-        EXPECT_EQ(parser.readVersion()->VersionNumber(), 7);
+        EXPECT_EQ(parser.readVersion()->versionNumber(), 7);
     }
     {
         TBitMatrix bits = original;
@@ -89,9 +89,9 @@ TEST(QrBitMatrixParserTest, MirrorTransposesAndReadsFormatTransposed) {
     TBitMatrixParser parser(bits);
     parser.setMirror(true);
     ASSERT_NE(parser.readVersion(), nullptr);
-    EXPECT_EQ(parser.readVersion()->VersionNumber(), 7);
+    EXPECT_EQ(parser.readVersion()->versionNumber(), 7);
     ASSERT_NE(parser.readFormatInformation(), nullptr);
-    EXPECT_EQ(parser.readFormatInformation()->ErrorCorrectionLevel().Name(), "L");
+    EXPECT_EQ(parser.readFormatInformation()->errorCorrectionLevel().name(), "L");
     parser.mirror();
     EXPECT_EQ(bits, original);
 }
@@ -122,7 +122,7 @@ TEST(QrDataBlockTest, SingleBlockKeepsTheStreamInOrder) {
 TEST(QrDataBlockTest, TwoBlockGroupsAreDeinterleaved) {
     // Version 5-Q: two blocks of 15 and two of 16 data codewords, 18 EC codewords each.
     const TVersion& version = TVersion::getVersionForNumber(5);
-    std::vector<uint8_t> raw(static_cast<size_t>(version.TotalCodewords()));
+    std::vector<uint8_t> raw(static_cast<size_t>(version.totalCodewords()));
     for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i);
     const auto blocks = TDataBlock::getDataBlocks(raw, version, TErrorCorrectionLevel::Q);
     ASSERT_EQ(blocks.size(), 4u);

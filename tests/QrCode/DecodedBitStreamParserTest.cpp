@@ -20,9 +20,9 @@ class TBitWriter {
 public:
     TBitWriter& put(uint32_t value, int numBits) {
         for (int i = numBits - 1; i >= 0; --i) {
-            if (FbitCount % 8 == 0) Fbytes.push_back(0);
-            if ((value >> i) & 1u) Fbytes.back() |= static_cast<uint8_t>(0x80u >> (FbitCount % 8));
-            ++FbitCount;
+            if (FBitCount % 8 == 0) FBytes.push_back(0);
+            if ((value >> i) & 1u) FBytes.back() |= static_cast<uint8_t>(0x80u >> (FBitCount % 8));
+            ++FBitCount;
         }
         return *this;
     }
@@ -30,11 +30,11 @@ public:
         for (unsigned char c : text) put(c, 8);
         return *this;
     }
-    const std::vector<uint8_t>& data() const { return Fbytes; }
+    const std::vector<uint8_t>& data() const { return FBytes; }
 
 private:
-    std::vector<uint8_t> Fbytes;
-    int FbitCount = 0;
+    std::vector<uint8_t> FBytes;
+    int FBitCount = 0;
 };
 
 std::optional<TDecoderResult> decode(const TBitWriter& w, int version = 1, const THints* hints = nullptr) {
@@ -59,15 +59,15 @@ TBitWriter alphanumeric(const std::vector<int>& values, int count, bool fnc1Firs
 } // namespace
 
 TEST(QrModeTest, IndicatorsAndCountWidths) {
-    EXPECT_EQ(TMode::forBits(1).Name(), "NUMERIC");
-    EXPECT_EQ(TMode::forBits(13).Name(), "HANZI");
+    EXPECT_EQ(TMode::forBits(1).name(), "NUMERIC");
+    EXPECT_EQ(TMode::forBits(13).name(), "HANZI");
     EXPECT_THROW(TMode::forBits(6), EArgumentError);
     EXPECT_THROW(TMode::forBits(16), EArgumentError);
     struct Case { const TMode* mode; int version, bits; };
     for (const Case& c : std::vector<Case>{{&TMode::NUMERIC, 9, 10}, {&TMode::NUMERIC, 10, 12}, {&TMode::NUMERIC, 26, 12},
                                            {&TMode::NUMERIC, 27, 14}, {&TMode::ALPHANUMERIC, 40, 13},
                                            {&TMode::BYTE, 1, 8}, {&TMode::BYTE, 10, 16}, {&TMode::KANJI, 27, 12}})
-        EXPECT_EQ(c.mode->getCharacterCountBits(c.version), c.bits) << c.mode->Name() << " v" << c.version;
+        EXPECT_EQ(c.mode->getCharacterCountBits(c.version), c.bits) << c.mode->name() << " v" << c.version;
     try {
         TMode::ECI.getCharacterCountBits(1);
         FAIL();
@@ -85,7 +85,7 @@ TEST(QrDecodedBitStreamParserTest, NumericGroupsAndCountWidth) {
     EXPECT_EQ(result->ByteSegments, nullptr);
     EXPECT_EQ(result->ECLevel, "M");
     EXPECT_EQ(result->RawBytes, v1.data());
-    EXPECT_FALSE(result->StructuredAppend());
+    EXPECT_FALSE(result->structuredAppend());
 
     TBitWriter v10;
     v10.put(1, 4).put(4, 12).put(123, 10).put(4, 4).put(0, 4);
@@ -144,7 +144,7 @@ TEST(QrDecodedBitStreamParserTest, ByteSegmentsGuessTheirEncoding) {
         ASSERT_TRUE(result) << c.text;
         EXPECT_EQ(result->Text, c.text);
         ASSERT_NE(result->ByteSegments, nullptr);
-        ASSERT_EQ(result->ByteSegments->Count(), 1);
+        ASSERT_EQ(result->ByteSegments->count(), 1);
         EXPECT_EQ((*result->ByteSegments)[0], std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
     }
 }
@@ -169,7 +169,7 @@ TEST(QrDecodedBitStreamParserTest, EciSelectsTheCharacterSetOfFollowingByteSegme
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Text, "\xE3\x81\x82\xE2\x82\xAC\xC5\x92\xE2\x82\xAC");
     ASSERT_NE(result->ByteSegments, nullptr);
-    EXPECT_EQ(result->ByteSegments->Count(), 4);
+    EXPECT_EQ(result->ByteSegments->count(), 4);
 }
 
 TEST(QrDecodedBitStreamParserTest, EciDesignatorForms) {
@@ -198,7 +198,7 @@ TEST(QrDecodedBitStreamParserTest, StructuredAppend) {
     auto result = decode(w);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Text, "5");
-    EXPECT_TRUE(result->StructuredAppend());
+    EXPECT_TRUE(result->structuredAppend());
     EXPECT_EQ(result->StructuredAppendSequenceNumber, 18);
     EXPECT_EQ(result->StructuredAppendParity, 52);
     EXPECT_EQ(text(TBitWriter().put(3, 4).put(0x12, 8).put(0x3, 4)), "<nothing>"); // cut short

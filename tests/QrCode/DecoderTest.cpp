@@ -67,7 +67,7 @@ TEST(QrDecoderTest, TransposedGridDecodesOnTheMirroredRetry) {
         ASSERT_TRUE(result) << name;
         const auto* meta = std::any_cast<TQRCodeDecoderMetaData>(&result->Other);
         ASSERT_NE(meta, nullptr);
-        EXPECT_TRUE(meta->IsMirrored());
+        EXPECT_TRUE(meta->isMirrored());
     }
 }
 

@@ -78,8 +78,8 @@ TEST(QrDetector, BinarizedPicture) {
     const auto bitmap = loadPicture(std::string(TEST_DATA_DIR) + "/qr/det_v3_s4.png");
     ASSERT_TRUE(bitmap.has_value());
     TBinaryBitmap binary(std::make_unique<THybridBinarizer>(
-        TRGBLuminanceSource::CreateFromBitmap(*bitmap, bitmap->width, bitmap->height)));
-    const TBitMatrix* matrix = binary.BlackMatrix();
+        TRGBLuminanceSource::createFromBitmap(*bitmap, bitmap->width, bitmap->height)));
+    const TBitMatrix* matrix = binary.blackMatrix();
     ASSERT_NE(matrix, nullptr);
     const auto result = TDetector(*matrix).detect(nullptr);
     ASSERT_TRUE(result.has_value());

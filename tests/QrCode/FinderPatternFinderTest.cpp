@@ -84,7 +84,7 @@ TEST(QrFinderPattern, FindsAndOrdersThePatternsOfDrawnSymbols) {
         for (const TFinderPattern* p : {&info->bottomLeft(), &info->topLeft(), &info->topRight()})
             EXPECT_NEAR(p->estimatedModuleSize(), c.scale, c.scale * 0.2) << c.degrees;
         // Every candidate was reported once, when first recorded.
-        EXPECT_EQ(recorded.size(), finder.PossibleCenters().size());
+        EXPECT_EQ(recorded.size(), finder.possibleCenters().size());
     }
 }
 
@@ -110,7 +110,7 @@ TEST(QrFinderPattern, ChoosesThreeByModuleSize) {
     TFinderPatternFinder finderOfThree(three);
     const auto info = finderOfThree.find(nullptr);
     ASSERT_TRUE(info.has_value());
-    EXPECT_EQ(finderOfThree.PossibleCenters().size(), 3u);
+    EXPECT_EQ(finderOfThree.possibleCenters().size(), 3u);
     expectNear(info->topLeft(), 40, 40, 1.5, "top-left");
     EXPECT_NEAR(info->bottomLeft().estimatedModuleSize(), 5, 0.5);
 

@@ -30,19 +30,19 @@ std::vector<FormatCode> allFormatCodes() {
 void expectDecodes(int copy1, int copy2, const FormatCode& code) {
     const auto info = TFormatInformation::decodeFormatInformation(copy1, copy2);
     ASSERT_TRUE(info.has_value()) << std::hex << copy1 << " " << copy2;
-    EXPECT_EQ(info->ErrorCorrectionLevel(), *code.level);
-    EXPECT_EQ(info->DataMask(), code.mask);
+    EXPECT_EQ(info->errorCorrectionLevel(), *code.level);
+    EXPECT_EQ(info->dataMask(), code.mask);
 }
 
 } // namespace
 
 TEST(QrErrorCorrectionLevel, ForBits) {
-    EXPECT_EQ(TErrorCorrectionLevel::forBits(0).ToString(), "M");
-    EXPECT_EQ(TErrorCorrectionLevel::forBits(1).ToString(), "L");
-    EXPECT_EQ(TErrorCorrectionLevel::forBits(2).ToString(), "H");
-    EXPECT_EQ(TErrorCorrectionLevel::forBits(3).ToString(), "Q");
+    EXPECT_EQ(TErrorCorrectionLevel::forBits(0).toString(), "M");
+    EXPECT_EQ(TErrorCorrectionLevel::forBits(1).toString(), "L");
+    EXPECT_EQ(TErrorCorrectionLevel::forBits(2).toString(), "H");
+    EXPECT_EQ(TErrorCorrectionLevel::forBits(3).toString(), "Q");
     EXPECT_EQ(TErrorCorrectionLevel::Q.ordinal(), 2);
-    EXPECT_EQ(TErrorCorrectionLevel::Q.Bits(), 3);
+    EXPECT_EQ(TErrorCorrectionLevel::Q.bits(), 3);
     for (const int bits : {-1, 4}) {
         try {
             TErrorCorrectionLevel::forBits(bits);
@@ -73,7 +73,7 @@ TEST(QrFormatInformation, DecodesEveryCodeWithUpToThreeWrongBits) {
         }
         // Written without the mask.
         expectDecodes(code.sequence ^ 0x5412 ^ 0x0100, code.sequence ^ 0x5412 ^ 0x0100, code);
-        EXPECT_EQ(TFormatInformation::decodeFormatInformation(code.sequence, code.sequence)->GetHashCode(),
+        EXPECT_EQ(TFormatInformation::decodeFormatInformation(code.sequence, code.sequence)->getHashCode(),
                   (code.level->ordinal() << 3) | code.mask);
     }
 }

@@ -21,12 +21,12 @@ protected:
     std::unique_ptr<TReadResult> read(const std::string& name, const THints* hints = nullptr) {
         auto bitmap = loadPicture(std::string(TEST_DATA_DIR) + "/qr/" + name);
         if (!bitmap) throw std::runtime_error("missing fixture " + name);
-        auto source = TRGBLuminanceSource::CreateFromBitmap(*bitmap, bitmap->width, bitmap->height);
+        auto source = TRGBLuminanceSource::createFromBitmap(*bitmap, bitmap->width, bitmap->height);
         TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
-        return reader.decode(image, hints);
+        return FReader.decode(image, hints);
     }
 
-    TQRCodeReader reader;
+    TQRCodeReader FReader;
 };
 
 } // namespace
@@ -63,21 +63,21 @@ TEST_F(QrReaderImageTest, ResultCarriesPointsFormatAndMetadata) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->format(), TBarcodeFormat::QR_CODE);
     EXPECT_EQ(result->resultPoints().size(), 4u); // bottom-left, top-left, top-right, alignment
-    ASSERT_NE(result->ResultMetaData(), nullptr);
-    const std::string* level = result->ResultMetaData()->getString(TResultMetadataType::ERROR_CORRECTION_LEVEL);
+    ASSERT_NE(result->resultMetaData(), nullptr);
+    const std::string* level = result->resultMetaData()->getString(TResultMetadataType::ERROR_CORRECTION_LEVEL);
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(*level, "M");
-    const IByteSegments segments = result->ResultMetaData()->getByteSegments(TResultMetadataType::BYTE_SEGMENTS);
+    const IByteSegments segments = result->resultMetaData()->getByteSegments(TResultMetadataType::BYTE_SEGMENTS);
     ASSERT_NE(segments, nullptr);
-    ASSERT_EQ(segments->Count(), 1);
+    ASSERT_EQ(segments->count(), 1);
     EXPECT_EQ(std::string((*segments)[0].begin(), (*segments)[0].end()), result->text());
-    EXPECT_EQ(result->ResultMetaData()->find(TResultMetadataType::STRUCTURED_APPEND_SEQUENCE), nullptr);
+    EXPECT_EQ(result->resultMetaData()->find(TResultMetadataType::STRUCTURED_APPEND_SEQUENCE), nullptr);
 
     auto v1 = read("dec_qr_v1_H.png");
     ASSERT_TRUE(v1);
     EXPECT_EQ(v1->resultPoints().size(), 3u);
-    EXPECT_EQ(*v1->ResultMetaData()->getString(TResultMetadataType::ERROR_CORRECTION_LEVEL), "H");
-    EXPECT_EQ(v1->ResultMetaData()->find(TResultMetadataType::BYTE_SEGMENTS), nullptr); // alphanumeric only
+    EXPECT_EQ(*v1->resultMetaData()->getString(TResultMetadataType::ERROR_CORRECTION_LEVEL), "H");
+    EXPECT_EQ(v1->resultMetaData()->find(TResultMetadataType::BYTE_SEGMENTS), nullptr); // alphanumeric only
 }
 
 TEST_F(QrReaderImageTest, StructuredAppendSymbolsReportSequenceAndParity) {
@@ -89,7 +89,7 @@ TEST_F(QrReaderImageTest, StructuredAppendSymbolsReportSequenceAndParity) {
         auto result = read("dec_sa-0" + std::to_string(i + 1) + ".png");
         ASSERT_TRUE(result) << i;
         joined += result->text();
-        const TResultMetaData* meta = result->ResultMetaData();
+        const TResultMetaData* meta = result->resultMetaData();
         ASSERT_NE(meta, nullptr);
         const int32_t* sequence = meta->getInteger(TResultMetadataType::STRUCTURED_APPEND_SEQUENCE);
         const int32_t* parityValue = meta->getInteger(TResultMetadataType::STRUCTURED_APPEND_PARITY);
@@ -154,7 +154,7 @@ TEST_F(QrReaderImageTest, ResultPointCallbackSeesThePatterns) {
 
 TEST(QrReaderTest, PicturesWithoutABlackMatrixGiveNothing) {
     std::vector<uint8_t> grey(30 * 30, 255);
-    TBinaryBitmap image(std::make_unique<THybridBinarizer>(TRGBLuminanceSource::FromLuminances(grey, 30, 30)));
+    TBinaryBitmap image(std::make_unique<THybridBinarizer>(TRGBLuminanceSource::fromLuminances(grey, 30, 30)));
     TQRCodeReader reader;
     EXPECT_EQ(reader.decode(image), nullptr);
 }

@@ -16,7 +16,7 @@ const TErrorCorrectionLevel* const LEVELS[] = {&TErrorCorrectionLevel::L, &TErro
 
 int countSetBits(const TBitMatrix& bits) {
     int count = 0;
-    for (const uint32_t word : bits.Bits()) count += std::popcount(word);
+    for (const uint32_t word : bits.bits()) count += std::popcount(word);
     return count;
 }
 
@@ -27,8 +27,8 @@ TEST(QrVersion, ProvisionalVersionFromDimension) {
     for (const Case& c : std::vector<Case>{{21, 1}, {25, 2}, {45, 7}, {177, 40}}) {
         const TVersion* version = TVersion::getProvisionalVersionForDimension(c.dimension);
         ASSERT_NE(version, nullptr) << c.dimension;
-        EXPECT_EQ(version->VersionNumber(), c.version);
-        EXPECT_EQ(version->DimensionForVersion(), c.dimension);
+        EXPECT_EQ(version->versionNumber(), c.version);
+        EXPECT_EQ(version->dimensionForVersion(), c.dimension);
     }
     for (const int dimension : {17, 181, 23, 24, 22, 1, -3, -7})
         EXPECT_EQ(TVersion::getProvisionalVersionForDimension(dimension), nullptr) << dimension;
@@ -43,7 +43,7 @@ TEST(QrVersion, NumberOutOfRangeRaises) {
             EXPECT_STREQ(e.what(), "version number needs to be between 1 and 40");
         }
     }
-    EXPECT_EQ(TVersion::getVersionForNumber(40).ToString(), "40");
+    EXPECT_EQ(TVersion::getVersionForNumber(40).toString(), "40");
 }
 
 TEST(QrVersion, VersionInformationToleratesThreeWrongBits) {
@@ -52,7 +52,7 @@ TEST(QrVersion, VersionInformationToleratesThreeWrongBits) {
         for (const int errors : {0, 0x1, 0x20001, 0x10402}) {
             const TVersion* version = TVersion::decodeVersionInformation(c.bits ^ errors);
             ASSERT_NE(version, nullptr) << std::hex << (c.bits ^ errors);
-            EXPECT_EQ(version->VersionNumber(), c.version);
+            EXPECT_EQ(version->versionNumber(), c.version);
         }
     }
     // The codes are at least eight bits apart, so four wrong bits leave every code four or more away.
@@ -61,16 +61,16 @@ TEST(QrVersion, VersionInformationToleratesThreeWrongBits) {
 }
 
 TEST(QrVersion, BlockStructureFillsTheDataRegion) {
-    EXPECT_EQ(TVersion::getVersionForNumber(1).TotalCodewords(), 26);
-    EXPECT_EQ(TVersion::getVersionForNumber(40).TotalCodewords(), 3706);
+    EXPECT_EQ(TVersion::getVersionForNumber(1).totalCodewords(), 26);
+    EXPECT_EQ(TVersion::getVersionForNumber(40).totalCodewords(), 3706);
     for (int number = 1; number <= 40; ++number) {
         const TVersion& version = TVersion::getVersionForNumber(number);
-        EXPECT_EQ(version.VersionNumber(), number);
-        const int d = version.DimensionForVersion();
+        EXPECT_EQ(version.versionNumber(), number);
+        const int d = version.dimensionForVersion();
         // Every module outside the function patterns carries data; up to 7 remainder bits are left over.
         const int dataModules = d * d - countSetBits(version.buildFunctionPattern());
-        EXPECT_EQ(version.TotalCodewords(), dataModules / 8) << number;
-        const auto centers = version.AlignmentPatternCenters();
+        EXPECT_EQ(version.totalCodewords(), dataModules / 8) << number;
+        const auto centers = version.alignmentPatternCenters();
         if (number == 1) {
             EXPECT_TRUE(centers.empty());
         } else {
@@ -83,14 +83,14 @@ TEST(QrVersion, BlockStructureFillsTheDataRegion) {
             const TVersion::TECBlocks& blocks = version.getECBlocksForLevel(*level);
             int total = 0;
             for (const TVersion::TECB& run : blocks.getECBlocks())
-                total += run.count * (run.dataCodewords + blocks.ECCodewordsPerBlock());
-            EXPECT_EQ(total, version.TotalCodewords()) << number << level->Name();
+                total += run.count * (run.dataCodewords + blocks.ecCodewordsPerBlock());
+            EXPECT_EQ(total, version.totalCodewords()) << number << level->name();
         }
     }
     const TVersion::TECBlocks& v7H = TVersion::getVersionForNumber(7).getECBlocksForLevel(TErrorCorrectionLevel::H);
-    EXPECT_EQ(v7H.ECCodewordsPerBlock(), 26);
-    EXPECT_EQ(v7H.NumBlocks(), 5);
-    EXPECT_EQ(v7H.TotalECCodewords(), 130);
+    EXPECT_EQ(v7H.ecCodewordsPerBlock(), 26);
+    EXPECT_EQ(v7H.numBlocks(), 5);
+    EXPECT_EQ(v7H.totalEcCodewords(), 130);
     ASSERT_EQ(v7H.getECBlocks().size(), 2u);
     EXPECT_EQ(v7H.getECBlocks()[0].count, 4);
     EXPECT_EQ(v7H.getECBlocks()[0].dataCodewords, 13);

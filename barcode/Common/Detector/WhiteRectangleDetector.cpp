@@ -6,38 +6,38 @@
 namespace barcode {
 
 TWhiteRectangleDetector::TWhiteRectangleDetector(const TBitMatrix& image, int initSize, int x, int y)
-    : height(image.height()), image(&image), width(image.width()) {
+    : FHeight(image.height()), FImage(&image), FWidth(image.width()) {
     const int half = initSize / 2;
-    leftInit = x - half;
-    rightInit = x + half;
-    upInit = y - half;
-    downInit = y + half;
+    FLeftInit = x - half;
+    FRightInit = x + half;
+    FUpInit = y - half;
+    FDownInit = y + half;
 }
 
-std::optional<TWhiteRectangleDetector> TWhiteRectangleDetector::New(const TBitMatrix* image) {
+std::optional<TWhiteRectangleDetector> TWhiteRectangleDetector::create(const TBitMatrix* image) {
     if (image == nullptr) return std::nullopt;
-    return New(image, INIT_SIZE, image->width() / 2, image->height() / 2);
+    return create(image, INIT_SIZE, image->width() / 2, image->height() / 2);
 }
 
-std::optional<TWhiteRectangleDetector> TWhiteRectangleDetector::New(const TBitMatrix* image, int initSize, int x,
+std::optional<TWhiteRectangleDetector> TWhiteRectangleDetector::create(const TBitMatrix* image, int initSize, int x,
                                                                     int y) {
     if (image == nullptr) return std::nullopt;
     TWhiteRectangleDetector detector(*image, initSize, x, y);
-    if (detector.upInit < 0 || detector.leftInit < 0 || detector.downInit >= detector.height ||
-        detector.rightInit >= detector.width)
+    if (detector.FUpInit < 0 || detector.FLeftInit < 0 || detector.FDownInit >= detector.FHeight ||
+        detector.FRightInit >= detector.FWidth)
         return std::nullopt;
     return detector;
 }
 
 bool TWhiteRectangleDetector::borderHasBlackPoint(int a, int b, int fixed, bool horizontal) const {
     for (int i = a; i <= b; ++i) {
-        if (horizontal ? image->getBit(i, fixed) : image->getBit(fixed, i)) return true;
+        if (horizontal ? FImage->getBit(i, fixed) : FImage->getBit(fixed, i)) return true;
     }
     return false;
 }
 
 std::vector<TResultPoint> TWhiteRectangleDetector::detect() const {
-    int left = leftInit, right = rightInit, up = upInit, down = downInit;
+    int left = FLeftInit, right = FRightInit, up = FUpInit, down = FDownInit;
     bool sizeExceeded = false;
     bool aBlackPointFoundOnBorder = true;
     bool atLeastOneBlackPointFoundOnBorder = false;
@@ -63,13 +63,13 @@ std::vector<TResultPoint> TWhiteRectangleDetector::detect() const {
     while (aBlackPointFoundOnBorder) {
         aBlackPointFoundOnBorder = false;
         if (!grow(
-                rightSeenBlack, right, 1, [&](int e) { return e < width; },
+                rightSeenBlack, right, 1, [&](int e) { return e < FWidth; },
                 [&](int e) { return borderHasBlackPoint(up, down, e, false); })) {
             sizeExceeded = true;
             break;
         }
         if (!grow(
-                bottomSeenBlack, down, 1, [&](int e) { return e < height; },
+                bottomSeenBlack, down, 1, [&](int e) { return e < FHeight; },
                 [&](int e) { return borderHasBlackPoint(left, right, e, true); })) {
             sizeExceeded = true;
             break;
@@ -125,7 +125,7 @@ std::optional<TResultPoint> TWhiteRectangleDetector::firstBlackPointOnSegment(fl
     for (int i = 0; i < n; ++i) {
         const int px = TMathUtils::roundToInt(aX + static_cast<float>(i) * xStep);
         const int py = TMathUtils::roundToInt(aY + static_cast<float>(i) * yStep);
-        if (image->getBit(px, py)) return TResultPoint(static_cast<float>(px), static_cast<float>(py));
+        if (FImage->getBit(px, py)) return TResultPoint(static_cast<float>(px), static_cast<float>(py));
     }
     return std::nullopt;
 }
@@ -134,7 +134,7 @@ std::vector<TResultPoint> TWhiteRectangleDetector::centerCorners(const TResultPo
                                                                  const TResultPoint& x, const TResultPoint& t) const {
     // y is bottom-right, z bottom-left, x top-right, t top-left.
     const float c = static_cast<float>(CORR);
-    if (y.x() < static_cast<float>(width / 2)) {
+    if (y.x() < static_cast<float>(FWidth / 2)) {
         return {TResultPoint(t.x() - c, t.y() + c), TResultPoint(z.x() + c, z.y() + c),
                 TResultPoint(x.x() - c, x.y() - c), TResultPoint(y.x() + c, y.y() - c)};
     }

@@ -18,8 +18,8 @@ public:
 
     // A detector with a box of INIT_SIZE around the picture's centre; nothing when the picture
     // is absent or the box does not fit into it.
-    static std::optional<TWhiteRectangleDetector> New(const TBitMatrix* image);
-    static std::optional<TWhiteRectangleDetector> New(const TBitMatrix* image, int initSize, int x, int y);
+    static std::optional<TWhiteRectangleDetector> create(const TBitMatrix* image);
+    static std::optional<TWhiteRectangleDetector> create(const TBitMatrix* image, int initSize, int x, int y);
 
     // Four points (derived from the top-left, bottom-left, top-right and bottom-right corners,
     // each moved one pixel diagonally), or an empty array when no rectangle is found.
@@ -33,13 +33,13 @@ private:
     std::vector<TResultPoint> centerCorners(const TResultPoint& y, const TResultPoint& z, const TResultPoint& x,
                                             const TResultPoint& t) const;
 
-    int downInit;
-    int height;
-    const TBitMatrix* image;
-    int leftInit;
-    int rightInit;
-    int upInit;
-    int width;
+    int FDownInit;
+    int FHeight;
+    const TBitMatrix* FImage;
+    int FLeftInit;
+    int FRightInit;
+    int FUpInit;
+    int FWidth;
 };
 
 } // namespace barcode

@@ -15,10 +15,10 @@ public:
     // Raises "Wrong arguments" for an empty array; strips leading zeros.
     TGenericGFPoly(const TGenericGF& field, std::vector<int> coefficients);
 
-    const std::vector<int>& coefficients() const { return Fcoefficients; }
-    const TGenericGF& Field() const { return *Ffield; }
-    int degree() const { return static_cast<int>(Fcoefficients.size()) - 1; }
-    bool isZero() const { return Fcoefficients[0] == 0; }
+    const std::vector<int>& coefficients() const { return FCoefficients; }
+    const TGenericGF& field() const { return *FField; }
+    int degree() const { return static_cast<int>(FCoefficients.size()) - 1; }
+    bool isZero() const { return FCoefficients[0] == 0; }
     int getCoefficient(int degree) const;
     int evaluateAt(int a) const;
 
@@ -27,11 +27,11 @@ public:
     TGenericGFPoly multiply(int scalar) const;
     TGenericGFPoly multiplyByMonomial(int degree, int coefficient) const;
     std::pair<TGenericGFPoly, TGenericGFPoly> divide(const TGenericGFPoly& other) const; // quotient, remainder
-    std::string ToString() const;
+    std::string toString() const;
 
 private:
-    std::vector<int> Fcoefficients;
-    const TGenericGF* Ffield;
+    std::vector<int> FCoefficients;
+    const TGenericGF* FField;
 };
 
 class TGenericGF {
@@ -41,15 +41,15 @@ public:
     TGenericGF& operator=(const TGenericGF&) = delete;
 
     // The shared read-only fields.
-    static const TGenericGF& GF256_QR_CODE();
-    static const TGenericGF& GF256_DATA_MATRIX();
-    static const TGenericGF& GF1024();
-    static const TGenericGF& GF4096();
-    static const TGenericGF& GF64();
-    static const TGenericGF& GF16();
+    static const TGenericGF& gF256QrCode();
+    static const TGenericGF& gF256DataMatrix();
+    static const TGenericGF& gF1024();
+    static const TGenericGF& gF4096();
+    static const TGenericGF& gF64();
+    static const TGenericGF& gF16();
     // Separate instances with the parameters of GF64 and GF256_DATA_MATRIX; they are different fields.
-    static const TGenericGF& GF64_SECOND();
-    static const TGenericGF& GF256_SECOND();
+    static const TGenericGF& gF64Second();
+    static const TGenericGF& gF256Second();
 
     static int addOrSubtract(int a, int b) { return a ^ b; }
     int exp(int a) const;
@@ -58,20 +58,20 @@ public:
     int multiply(int a, int b) const;
     TGenericGFPoly buildMonomial(int degree, int coefficient) const;
 
-    int GeneratorBase() const { return FGeneratorBase; }
-    int size() const { return Fsize; }
-    const TGenericGFPoly& Zero() const { return *FZero; }
-    const TGenericGFPoly& One() const { return *FOne; }
-    std::string ToString() const;
+    int generatorBase() const { return FGeneratorBase; }
+    int size() const { return FSize; }
+    const TGenericGFPoly& zero() const { return *FZero; }
+    const TGenericGFPoly& one() const { return *FOne; }
+    std::string toString() const;
 
 private:
-    std::vector<int> FexpTable;
+    std::vector<int> FExpTable;
     int FGeneratorBase;
-    std::vector<int> FlogTable;
+    std::vector<int> FLogTable;
     std::unique_ptr<TGenericGFPoly> FZero;
     std::unique_ptr<TGenericGFPoly> FOne;
-    int Fprimitive;
-    int Fsize;
+    int FPrimitive;
+    int FSize;
 };
 
 } // namespace barcode

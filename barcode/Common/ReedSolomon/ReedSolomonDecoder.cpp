@@ -17,8 +17,8 @@ std::optional<TKeyEquationSolution> solveKeyEquation(const TGenericGF& field, TG
     if (a.degree() < b.degree()) std::swap(a, b);
     TGenericGFPoly rLast = std::move(a);
     TGenericGFPoly r = std::move(b);
-    TGenericGFPoly tLast = field.Zero();
-    TGenericGFPoly t = field.One();
+    TGenericGFPoly tLast = field.zero();
+    TGenericGFPoly t = field.one();
 
     while (r.degree() >= R / 2) {
         TGenericGFPoly rLastLast = std::move(rLast);
@@ -66,7 +66,7 @@ std::vector<int> computeErrorMagnitudes(const TGenericGF& field, const TGenericG
             denominator = field.multiply(denominator, term ^ 1);
         }
         result[i] = field.multiply(errorEvaluator.evaluateAt(xiInverse), field.inverse(denominator));
-        if (field.GeneratorBase() != 0) result[i] = field.multiply(result[i], xiInverse);
+        if (field.generatorBase() != 0) result[i] = field.multiply(result[i], xiInverse);
     }
     return result;
 }
@@ -74,7 +74,7 @@ std::vector<int> computeErrorMagnitudes(const TGenericGF& field, const TGenericG
 } // namespace
 
 bool TReedSolomonDecoder::decode(std::vector<int>& received, int twoS) const {
-    const TGenericGF& gf = *field;
+    const TGenericGF& gf = *FField;
     // Values outside the field, an empty block or more check symbols than the field can
     // evaluate cannot be decoded.
     if (received.empty() || twoS < 0 || twoS >= gf.size()) return false;
@@ -85,7 +85,7 @@ bool TReedSolomonDecoder::decode(std::vector<int>& received, int twoS) const {
     std::vector<int> syndromeCoefficients(static_cast<size_t>(twoS), 0);
     bool noError = true;
     for (int i = 0; i < twoS; ++i) {
-        const int eval = poly.evaluateAt(gf.exp(i + gf.GeneratorBase()));
+        const int eval = poly.evaluateAt(gf.exp(i + gf.generatorBase()));
         syndromeCoefficients[static_cast<size_t>(twoS - 1 - i)] = eval;
         if (eval != 0) noError = false;
     }

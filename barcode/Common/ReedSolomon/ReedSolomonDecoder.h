@@ -10,7 +10,7 @@ namespace barcode {
 
 class TReedSolomonDecoder {
 public:
-    explicit TReedSolomonDecoder(const TGenericGF& field) : field(&field) {}
+    explicit TReedSolomonDecoder(const TGenericGF& field) : FField(&field) {}
 
     // `received` holds the block, highest power first; `twoS` error-correction codewords.
     // True when the block is (now) error-free, corrections written in place.
@@ -20,7 +20,7 @@ public:
     bool correctDataCodewords(std::vector<uint8_t>& codewordBytes, int numDataCodewords) const;
 
 private:
-    const TGenericGF* field;
+    const TGenericGF* FField;
 };
 
 } // namespace barcode

@@ -10,19 +10,19 @@ namespace barcode::datamatrix {
 TBitMatrixParser::TBitMatrixParser(const TBitMatrix& bitMatrix) {
     const int dimension = bitMatrix.height();
     if (dimension < 8 || dimension > 144 || (dimension & 1) != 0) return;
-    Fversion = TVersion::getVersionForDimensions(dimension, bitMatrix.width());
-    if (Fversion == nullptr) return;
-    mappingBitMatrix = extractDataRegion(bitMatrix);
-    readMappingMatrix.emplace(mappingBitMatrix->width(), mappingBitMatrix->height());
+    FVersion = TVersion::getVersionForDimensions(dimension, bitMatrix.width());
+    if (FVersion == nullptr) return;
+    FMappingBitMatrix = extractDataRegion(bitMatrix);
+    FReadMappingMatrix.emplace(FMappingBitMatrix->width(), FMappingBitMatrix->height());
 }
 
 TBitMatrix TBitMatrixParser::extractDataRegion(const TBitMatrix& bitMatrix) const {
-    const int symbolSizeRows = Fversion->symbolSizeRows();
-    const int symbolSizeColumns = Fversion->symbolSizeColumns();
+    const int symbolSizeRows = FVersion->symbolSizeRows();
+    const int symbolSizeColumns = FVersion->symbolSizeColumns();
     if (bitMatrix.height() != symbolSizeRows) throw EArgumentError("Dimension of bitMarix must match the version size");
 
-    const int dataRegionSizeRows = Fversion->dataRegionSizeRows();
-    const int dataRegionSizeColumns = Fversion->dataRegionSizeColumns();
+    const int dataRegionSizeRows = FVersion->dataRegionSizeRows();
+    const int dataRegionSizeColumns = FVersion->dataRegionSizeColumns();
     const int numDataRegionsRow = symbolSizeRows / dataRegionSizeRows;
     const int numDataRegionsColumn = symbolSizeColumns / dataRegionSizeColumns;
 
@@ -56,8 +56,8 @@ bool TBitMatrixParser::readModuleBit(int row, int column, int numRows, int numCo
         row += 4 - ((numColumns + 4) & 7);
     }
     if (row < 0 || row >= numRows || column < 0 || column >= numColumns) return false;
-    readMappingMatrix->setBit(column, row, true);
-    return mappingBitMatrix->getBit(column, row);
+    FReadMappingMatrix->setBit(column, row, true);
+    return FMappingBitMatrix->getBit(column, row);
 }
 
 int TBitMatrixParser::readCodeword(const TModulePositions& positions, int numRows, int numColumns) {
@@ -107,10 +107,10 @@ int TBitMatrixParser::readCornerCodeword4(int numRows, int numColumns) {
 }
 
 std::optional<std::vector<uint8_t>> TBitMatrixParser::readCodewords() {
-    if (Fversion == nullptr) return std::nullopt;
-    const int numRows = mappingBitMatrix->height();
-    const int numColumns = mappingBitMatrix->width();
-    const size_t total = static_cast<size_t>(Fversion->totalCodewords());
+    if (FVersion == nullptr) return std::nullopt;
+    const int numRows = FMappingBitMatrix->height();
+    const int numColumns = FMappingBitMatrix->width();
+    const size_t total = static_cast<size_t>(FVersion->totalCodewords());
     std::vector<uint8_t> result;
     result.reserve(total);
     // A placement that runs past the expected count is wrong already; stop it there.
@@ -144,7 +144,7 @@ std::optional<std::vector<uint8_t>> TBitMatrixParser::readCodewords() {
         } else {
             // Sweep up and to the right ...
             while (row >= 0 && column < numColumns) {
-                if (row < numRows && column >= 0 && !readMappingMatrix->getBit(column, row))
+                if (row < numRows && column >= 0 && !FReadMappingMatrix->getBit(column, row))
                     store(readUtahCodeword(row, column, numRows, numColumns));
                 row -= 2;
                 column += 2;
@@ -153,7 +153,7 @@ std::optional<std::vector<uint8_t>> TBitMatrixParser::readCodewords() {
             column += 3;
             // ... then down and to the left.
             while (row < numRows && column >= 0) {
-                if (row >= 0 && column < numColumns && !readMappingMatrix->getBit(column, row))
+                if (row >= 0 && column < numColumns && !FReadMappingMatrix->getBit(column, row))
                     store(readUtahCodeword(row, column, numRows, numColumns));
                 row += 2;
                 column -= 2;

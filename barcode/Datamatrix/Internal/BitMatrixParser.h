@@ -18,9 +18,9 @@ public:
     // Looks up the size of `bitMatrix`; version() is nullptr when the matrix has no valid size.
     explicit TBitMatrixParser(const TBitMatrix& bitMatrix);
 
-    const TVersion* version() const { return Fversion; }
+    const TVersion* version() const { return FVersion; }
     // The data modules alone: every data region joined, the frame around each one removed.
-    const TBitMatrix& mappingMatrix() const { return *mappingBitMatrix; }
+    const TBitMatrix& mappingMatrix() const { return *FMappingBitMatrix; }
 
     // The data regions of `bitMatrix` joined into one matrix; raises when its height is not the version's.
     TBitMatrix extractDataRegion(const TBitMatrix& bitMatrix) const;
@@ -40,9 +40,9 @@ private:
     int readCornerCodeword3(int numRows, int numColumns);
     int readCornerCodeword4(int numRows, int numColumns);
 
-    std::optional<TBitMatrix> mappingBitMatrix;
-    std::optional<TBitMatrix> readMappingMatrix;
-    const TVersion* Fversion = nullptr;
+    std::optional<TBitMatrix> FMappingBitMatrix;
+    std::optional<TBitMatrix> FReadMappingMatrix;
+    const TVersion* FVersion = nullptr;
 };
 
 } // namespace barcode::datamatrix

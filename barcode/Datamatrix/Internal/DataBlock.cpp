@@ -6,7 +6,7 @@ namespace barcode::datamatrix {
 
 std::vector<TDataBlock> TDataBlock::getDataBlocks(std::span<const uint8_t> rawCodewords, const TVersion& version) {
     const TVersion::TECBlocks& ecBlocks = version.ecBlocks();
-    const int ecCodewords = ecBlocks.ECCodewords();
+    const int ecCodewords = ecBlocks.ecCodewords();
     size_t totalBlockCodewords = 0;
     std::vector<TDataBlock> result;
     for (const TVersion::TECB& group : ecBlocks.ecBlocks()) {
@@ -23,21 +23,21 @@ std::vector<TDataBlock> TDataBlock::getDataBlocks(std::span<const uint8_t> rawCo
     const int longer = result[0].FNumDataCodewords;
     size_t rawOffset = 0;
     for (int i = 0; i < longer - 1; ++i) {
-        for (TDataBlock& block : result) block.Fcodewords[static_cast<size_t>(i)] = rawCodewords[rawOffset++];
+        for (TDataBlock& block : result) block.FCodewords[static_cast<size_t>(i)] = rawCodewords[rawOffset++];
     }
     // The 144 x 144 symbol has two shorter blocks that have no codeword at the last data position,
     // and its error-correction codewords are interleaved starting with those two blocks.
     const bool specialVersion = version.versionNumber() == 24;
     const int numLongerBlocks = specialVersion ? 8 : numBlocks;
     for (int k = 0; k < numLongerBlocks; ++k)
-        result[static_cast<size_t>(k)].Fcodewords[static_cast<size_t>(longer - 1)] = rawCodewords[rawOffset++];
+        result[static_cast<size_t>(k)].FCodewords[static_cast<size_t>(longer - 1)] = rawCodewords[rawOffset++];
 
-    const int max = static_cast<int>(result[0].Fcodewords.size());
+    const int max = static_cast<int>(result[0].FCodewords.size());
     for (int i = longer; i < max; ++i) {
         for (int k = 0; k < numBlocks; ++k) {
             const int target = specialVersion ? (k + 8) % numBlocks : k;
             const int position = specialVersion && target > 7 ? i - 1 : i;
-            result[static_cast<size_t>(target)].Fcodewords[static_cast<size_t>(position)] = rawCodewords[rawOffset++];
+            result[static_cast<size_t>(target)].FCodewords[static_cast<size_t>(position)] = rawCodewords[rawOffset++];
         }
     }
     if (rawOffset != rawCodewords.size()) throw EArgumentError("Arguments error");

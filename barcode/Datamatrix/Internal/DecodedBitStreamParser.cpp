@@ -168,7 +168,7 @@ std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const ui
     }
     if (!resultTrailer.empty()) result += resultTrailer;
     std::vector<uint8_t> rawBytes(bytes.begin(), bytes.end());
-    return TDecoderResult(std::move(rawBytes), std::move(result), byteSegments->Count() > 0 ? byteSegments : nullptr,
+    return TDecoderResult(std::move(rawBytes), std::move(result), byteSegments->count() > 0 ? byteSegments : nullptr,
                           std::string());
 }
 
@@ -326,7 +326,7 @@ bool TDecodedBitStreamParser::readBase256Run(TState& state) {
     } catch (const EEncodingError& e) {
         throw EBarcodeError(std::string("Platform does not support required encoding: ") + e.what());
     }
-    state.byteSegments.Add(std::move(bytes));
+    state.byteSegments.add(std::move(bytes));
     state.result += text;
     return true;
 }

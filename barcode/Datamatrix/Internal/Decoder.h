@@ -26,7 +26,7 @@ public:
     bool correctErrors(std::vector<uint8_t>& codewordBytes, int numDataCodewords) const;
 
 private:
-    TReedSolomonDecoder rsDecoder;
+    TReedSolomonDecoder FRsDecoder;
 };
 
 } // namespace barcode::datamatrix

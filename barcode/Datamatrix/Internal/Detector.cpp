@@ -13,15 +13,15 @@
 namespace barcode::datamatrix {
 
 TDataMatrixDetector::TDataMatrixDetector(const TBitMatrix& image)
-    : Fimage(&image), FrectangleDetector(TWhiteRectangleDetector::New(&image)) {}
+    : FImage(&image), FRectangleDetector(TWhiteRectangleDetector::create(&image)) {}
 
 int TDataMatrixDetector::distance(const TResultPoint& a, const TResultPoint& b) {
     return TMathUtils::roundToInt(TResultPointHelpers::distance(a, b));
 }
 
 bool TDataMatrixDetector::isValid(const TResultPoint& p) const {
-    return p.x() >= 0 && p.x() < static_cast<float>(Fimage->width()) && p.y() > 0 &&
-           p.y() < static_cast<float>(Fimage->height());
+    return p.x() >= 0 && p.x() < static_cast<float>(FImage->width()) && p.y() > 0 &&
+           p.y() < static_cast<float>(FImage->height());
 }
 
 int TDataMatrixDetector::transitionsBetween(const TResultPoint& from, const TResultPoint& to) const {
@@ -45,7 +45,7 @@ int TDataMatrixDetector::transitionsBetween(const TResultPoint& from, const TRes
         // Coordinates stay near the picture; anything outside reads as white.
         const auto px = static_cast<int>(std::clamp<int64_t>(steep ? y : x, -1, INT32_MAX));
         const auto py = static_cast<int>(std::clamp<int64_t>(steep ? x : y, -1, INT32_MAX));
-        return Fimage->getBit(px, py);
+        return FImage->getBit(px, py);
     };
     int transitions = 0;
     bool inBlack = pixel(fromX, fromY);
@@ -74,8 +74,8 @@ void TDataMatrixDetector::sortSides(std::array<TResultPointsAndTransitions, 4>& 
         int j = hi;
         const TResultPointsAndTransitions pivot = sides[static_cast<size_t>(lo + (hi - lo) / 2)];
         do {
-            while (FtransCompare.Compare(sides[static_cast<size_t>(i)], pivot) < 0) ++i;
-            while (FtransCompare.Compare(sides[static_cast<size_t>(j)], pivot) > 0) --j;
+            while (FTransCompare.compare(sides[static_cast<size_t>(i)], pivot) < 0) ++i;
+            while (FTransCompare.compare(sides[static_cast<size_t>(j)], pivot) > 0) --j;
             if (i <= j) {
                 std::swap(sides[static_cast<size_t>(i)], sides[static_cast<size_t>(j)]);
                 ++i;
@@ -88,8 +88,8 @@ void TDataMatrixDetector::sortSides(std::array<TResultPointsAndTransitions, 4>& 
 }
 
 std::optional<TDetectorResult> TDataMatrixDetector::detect() const {
-    if (!FrectangleDetector) return std::nullopt;
-    const std::vector<TResultPoint> corners = FrectangleDetector->detect();
+    if (!FRectangleDetector) return std::nullopt;
+    const std::vector<TResultPoint> corners = FRectangleDetector->detect();
     if (corners.size() != 4) return std::nullopt;
     const TResultPoint& pointA = corners[0];
     const TResultPoint& pointB = corners[1];
@@ -251,7 +251,7 @@ std::optional<TBitMatrix> TDataMatrixDetector::sampleGrid(const TResultPoint& to
                                                           const TResultPoint& bottomRight, const TResultPoint& topRight,
                                                           int dimensionX, int dimensionY) const {
     const float dimX = static_cast<float>(dimensionX), dimY = static_cast<float>(dimensionY);
-    return TDefaultGridSampler::sampleGrid(*Fimage, dimensionX, dimensionY, 0.5f, 0.5f, dimX - 0.5f, 0.5f, dimX - 0.5f,
+    return TDefaultGridSampler::sampleGrid(*FImage, dimensionX, dimensionY, 0.5f, 0.5f, dimX - 0.5f, 0.5f, dimX - 0.5f,
                                            dimY - 0.5f, 0.5f, dimY - 0.5f, topLeft.x(), topLeft.y(), topRight.x(),
                                            topRight.y(), bottomRight.x(), bottomRight.y(), bottomLeft.x(),
                                            bottomLeft.y());

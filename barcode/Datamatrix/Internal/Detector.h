@@ -24,7 +24,7 @@ public:
 
     // Orders sides by ascending transition count.
     struct TResultPointsAndTransitionsComparator {
-        int Compare(const TResultPointsAndTransitions& o1, const TResultPointsAndTransitions& o2) const {
+        int compare(const TResultPointsAndTransitions& o1, const TResultPointsAndTransitions& o2) const {
             return o1.Transitions - o2.Transitions;
         }
     };
@@ -60,9 +60,9 @@ private:
                                          int dimensionY) const;
     void sortSides(std::array<TResultPointsAndTransitions, 4>& sides, int lo, int hi) const;
 
-    const TBitMatrix* Fimage;
-    std::optional<TWhiteRectangleDetector> FrectangleDetector;
-    TResultPointsAndTransitionsComparator FtransCompare;
+    const TBitMatrix* FImage;
+    std::optional<TWhiteRectangleDetector> FRectangleDetector;
+    TResultPointsAndTransitionsComparator FTransCompare;
 };
 
 } // namespace barcode::datamatrix

@@ -4,11 +4,11 @@ namespace barcode::datamatrix {
 
 TVersion::TVersion(int versionNumber, int symbolSizeRows, int symbolSizeColumns, int dataRegionSizeRows,
                    int dataRegionSizeColumns, TECBlocks ecBlocks)
-    : FdataRegionSizeColumns(dataRegionSizeColumns), FdataRegionSizeRows(dataRegionSizeRows),
-      FecBlocks(std::move(ecBlocks)), FsymbolSizeColumns(symbolSizeColumns), FsymbolSizeRows(symbolSizeRows),
-      FtotalCodewords(0), FversionNumber(versionNumber) {
-    for (const TECB& group : FecBlocks.ecBlocks())
-        FtotalCodewords += group.count * (group.dataCodewords + FecBlocks.ECCodewords());
+    : FDataRegionSizeColumns(dataRegionSizeColumns), FDataRegionSizeRows(dataRegionSizeRows),
+      FEcBlocks(std::move(ecBlocks)), FSymbolSizeColumns(symbolSizeColumns), FSymbolSizeRows(symbolSizeRows),
+      FTotalCodewords(0), FVersionNumber(versionNumber) {
+    for (const TECB& group : FEcBlocks.ecBlocks())
+        FTotalCodewords += group.count * (group.dataCodewords + FEcBlocks.ecCodewords());
 }
 
 // Built once, read-only afterwards.
@@ -63,7 +63,7 @@ std::span<const TVersion> TVersion::versions() { return TVersionTable::get(); }
 const TVersion* TVersion::getVersionForDimensions(int numRows, int numColumns) {
     if ((numRows & 1) != 0 || (numColumns & 1) != 0) return nullptr;
     for (const TVersion& version : versions()) {
-        if (version.FsymbolSizeRows == numRows && version.FsymbolSizeColumns == numColumns) return &version;
+        if (version.FSymbolSizeRows == numRows && version.FSymbolSizeColumns == numColumns) return &version;
     }
     return nullptr;
 }

@@ -18,26 +18,26 @@ public:
     // The block structure of one size; every block has the same number of error-correction codewords.
     class TECBlocks {
     public:
-        TECBlocks(int ecCodewords, TECB ecBlocks) : _ecBlocksValue{ecBlocks}, _ecCodewords(ecCodewords) {}
+        TECBlocks(int ecCodewords, TECB ecBlocks) : FEcBlocksValue{ecBlocks}, FEcCodewords(ecCodewords) {}
         TECBlocks(int ecCodewords, TECB ecBlocks1, TECB ecBlocks2)
-            : _ecBlocksValue{ecBlocks1, ecBlocks2}, _ecCodewords(ecCodewords) {}
+            : FEcBlocksValue{ecBlocks1, ecBlocks2}, FEcCodewords(ecCodewords) {}
 
-        std::span<const TECB> ecBlocks() const { return _ecBlocksValue; }
-        int ECCodewords() const { return _ecCodewords; }
+        std::span<const TECB> ecBlocks() const { return FEcBlocksValue; }
+        int ecCodewords() const { return FEcCodewords; }
 
     private:
-        std::vector<TECB> _ecBlocksValue;
-        int _ecCodewords;
+        std::vector<TECB> FEcBlocksValue;
+        int FEcCodewords;
     };
 
-    int versionNumber() const { return FversionNumber; }
-    int symbolSizeRows() const { return FsymbolSizeRows; }
-    int symbolSizeColumns() const { return FsymbolSizeColumns; }
-    int dataRegionSizeRows() const { return FdataRegionSizeRows; }
-    int dataRegionSizeColumns() const { return FdataRegionSizeColumns; }
-    int totalCodewords() const { return FtotalCodewords; }
-    const TECBlocks& ecBlocks() const { return FecBlocks; }
-    std::string ToString() const { return std::to_string(FversionNumber); }
+    int versionNumber() const { return FVersionNumber; }
+    int symbolSizeRows() const { return FSymbolSizeRows; }
+    int symbolSizeColumns() const { return FSymbolSizeColumns; }
+    int dataRegionSizeRows() const { return FDataRegionSizeRows; }
+    int dataRegionSizeColumns() const { return FDataRegionSizeColumns; }
+    int totalCodewords() const { return FTotalCodewords; }
+    const TECBlocks& ecBlocks() const { return FEcBlocks; }
+    std::string toString() const { return std::to_string(FVersionNumber); }
 
     // The size with exactly these dimensions, or nullptr (odd or unknown dimensions).
     static const TVersion* getVersionForDimensions(int numRows, int numColumns);
@@ -49,13 +49,13 @@ private:
     TVersion(int versionNumber, int symbolSizeRows, int symbolSizeColumns, int dataRegionSizeRows,
              int dataRegionSizeColumns, TECBlocks ecBlocks);
 
-    int FdataRegionSizeColumns;
-    int FdataRegionSizeRows;
-    TECBlocks FecBlocks;
-    int FsymbolSizeColumns;
-    int FsymbolSizeRows;
-    int FtotalCodewords;
-    int FversionNumber;
+    int FDataRegionSizeColumns;
+    int FDataRegionSizeRows;
+    TECBlocks FEcBlocks;
+    int FSymbolSizeColumns;
+    int FSymbolSizeRows;
+    int FTotalCodewords;
+    int FVersionNumber;
 };
 
 } // namespace barcode::datamatrix

@@ -9,37 +9,37 @@ namespace barcode::qrcode {
 
 bool TAlignmentPattern::isNear(float moduleSize, float i, float j) const {
     if (std::abs(i - y()) <= moduleSize && std::abs(j - x()) <= moduleSize) {
-        const float moduleSizeDiff = std::abs(moduleSize - FestimatedModuleSize);
-        return moduleSizeDiff <= 1.0f || moduleSizeDiff <= FestimatedModuleSize;
+        const float moduleSizeDiff = std::abs(moduleSize - FEstimatedModuleSize);
+        return moduleSizeDiff <= 1.0f || moduleSizeDiff <= FEstimatedModuleSize;
     }
     return false;
 }
 
 TAlignmentPattern TAlignmentPattern::mergedWith(float i, float j, float newModuleSize) const {
-    return TAlignmentPattern((x() + j) / 2.0f, (y() + i) / 2.0f, (FestimatedModuleSize + newModuleSize) / 2.0f);
+    return TAlignmentPattern((x() + j) / 2.0f, (y() + i) / 2.0f, (FEstimatedModuleSize + newModuleSize) / 2.0f);
 }
 
 TAlignmentPatternFinder::TAlignmentPatternFinder(const TBitMatrix& image, int startX, int startY, int width,
                                                  int height, float moduleSize,
                                                  TResultPointCallback resultPointCallback)
-    : image(image), startX(startX), startY(startY), width(width), height(height), moduleSize(moduleSize),
-      resultPointCallback(std::move(resultPointCallback)) {}
+    : FImage(image), FStartX(startX), FStartY(startY), FWidth(width), FHeight(height), FModuleSize(moduleSize),
+      FResultPointCallback(std::move(resultPointCallback)) {}
 
 std::optional<TAlignmentPattern> TAlignmentPatternFinder::find() {
-    const int maxJ = startX + width;
-    const int middleI = startY + (height / 2);
+    const int maxJ = FStartX + FWidth;
+    const int middleI = FStartY + (FHeight / 2);
     TStateCount stateCount{};
-    for (int iGen = 0; iGen < height; ++iGen) {
+    for (int iGen = 0; iGen < FHeight; ++iGen) {
         // Rows from the middle outwards: middle, middle - 1, middle + 1, middle - 2, ...
         const int offset = (iGen + 1) / 2;
         const int i = middleI + ((iGen & 1) == 0 ? offset : -offset);
         stateCount.fill(0);
-        int j = startX;
+        int j = FStartX;
         // A light run touching the window edge cannot be measured: skip it.
-        while (j < maxJ && !image.getBit(j, i)) ++j;
+        while (j < maxJ && !FImage.getBit(j, i)) ++j;
         int currentState = 0;
         while (j < maxJ) {
-            if (image.getBit(j, i)) {
+            if (FImage.getBit(j, i)) {
                 if (currentState == 1) {
                     ++stateCount[1];
                 } else if (currentState == 2) {
@@ -65,14 +65,14 @@ std::optional<TAlignmentPattern> TAlignmentPatternFinder::find() {
         }
     }
     // Nothing seen twice: the first candidate is the best guess.
-    if (!possibleCenters.empty()) return possibleCenters.front();
+    if (!FPossibleCenters.empty()) return FPossibleCenters.front();
     return std::nullopt;
 }
 
 bool TAlignmentPatternFinder::isAlignmentRatio(const TStateCount& stateCount) const {
-    const float maxVariance = moduleSize / 2.0f;
+    const float maxVariance = FModuleSize / 2.0f;
     for (const int count : stateCount)
-        if (!(std::abs(moduleSize - static_cast<float>(count)) < maxVariance)) return false;
+        if (!(std::abs(FModuleSize - static_cast<float>(count)) < maxVariance)) return false;
     return true;
 }
 
@@ -88,29 +88,29 @@ std::optional<TAlignmentPattern> TAlignmentPatternFinder::confirmAlignmentCandid
                                                stateCountTotal);
     if (!centerI) return std::nullopt;
     const float estimatedModuleSize = static_cast<float>(stateCountTotal) / 3.0f;
-    for (const TAlignmentPattern& center : possibleCenters) {
+    for (const TAlignmentPattern& center : FPossibleCenters) {
         // Seen twice: that is enough.
         if (center.isNear(estimatedModuleSize, *centerI, centerJ))
             return center.mergedWith(*centerI, centerJ, estimatedModuleSize);
     }
-    possibleCenters.emplace_back(centerJ, *centerI, estimatedModuleSize);
-    if (resultPointCallback) resultPointCallback(possibleCenters.back());
+    FPossibleCenters.emplace_back(centerJ, *centerI, estimatedModuleSize);
+    if (FResultPointCallback) FResultPointCallback(FPossibleCenters.back());
     return std::nullopt;
 }
 
 std::optional<float> TAlignmentPatternFinder::verifyAlignmentColumn(int startI, int centerJ, int maxCount,
                                                                     int originalStateCountTotal) const {
-    const int maxI = image.height();
+    const int maxI = FImage.height();
     TStateCount stateCount{};
 
     // Upwards: the dark centre, then the light ring.
     int y = startI;
-    while (y >= 0 && image.getBit(centerJ, y) && stateCount[1] <= maxCount) {
+    while (y >= 0 && FImage.getBit(centerJ, y) && stateCount[1] <= maxCount) {
         ++stateCount[1];
         --y;
     }
     if (y < 0 || stateCount[1] > maxCount) return std::nullopt;
-    while (y >= 0 && !image.getBit(centerJ, y) && stateCount[0] <= maxCount) {
+    while (y >= 0 && !FImage.getBit(centerJ, y) && stateCount[0] <= maxCount) {
         ++stateCount[0];
         --y;
     }
@@ -118,12 +118,12 @@ std::optional<float> TAlignmentPatternFinder::verifyAlignmentColumn(int startI, 
 
     // Downwards.
     y = startI + 1;
-    while (y < maxI && image.getBit(centerJ, y) && stateCount[1] <= maxCount) {
+    while (y < maxI && FImage.getBit(centerJ, y) && stateCount[1] <= maxCount) {
         ++stateCount[1];
         ++y;
     }
     if (y >= maxI || stateCount[1] > maxCount) return std::nullopt;
-    while (y < maxI && !image.getBit(centerJ, y) && stateCount[2] <= maxCount) {
+    while (y < maxI && !FImage.getBit(centerJ, y) && stateCount[2] <= maxCount) {
         ++stateCount[2];
         ++y;
     }

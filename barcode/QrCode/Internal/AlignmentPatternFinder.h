@@ -14,16 +14,16 @@ namespace barcode::qrcode {
 class TAlignmentPattern : public TResultPoint {
 public:
     TAlignmentPattern(float posX, float posY, float estimatedModuleSize)
-        : TResultPoint(posX, posY), FestimatedModuleSize(estimatedModuleSize) {}
+        : TResultPoint(posX, posY), FEstimatedModuleSize(estimatedModuleSize) {}
 
-    float estimatedModuleSize() const { return FestimatedModuleSize; }
+    float estimatedModuleSize() const { return FEstimatedModuleSize; }
     // Whether a sighting at row i, column j with the given module size is this pattern again.
     bool isNear(float moduleSize, float i, float j) const;
     // The plain average of this pattern and a new sighting.
     TAlignmentPattern mergedWith(float i, float j, float newModuleSize) const;
 
 private:
-    float FestimatedModuleSize;
+    float FEstimatedModuleSize;
 };
 
 class TAlignmentPatternFinder {
@@ -44,14 +44,14 @@ private:
     std::optional<float> verifyAlignmentColumn(int startI, int centerJ, int maxCount,
                                                int originalStateCountTotal) const;
 
-    const TBitMatrix& image;
-    std::vector<TAlignmentPattern> possibleCenters;
-    int startX;
-    int startY;
-    int width;
-    int height;
-    float moduleSize;
-    TResultPointCallback resultPointCallback;
+    const TBitMatrix& FImage;
+    std::vector<TAlignmentPattern> FPossibleCenters;
+    int FStartX;
+    int FStartY;
+    int FWidth;
+    int FHeight;
+    float FModuleSize;
+    TResultPointCallback FResultPointCallback;
 };
 
 } // namespace barcode::qrcode

@@ -13,12 +13,12 @@ std::optional<TBitMatrixParser> TBitMatrixParser::createBitMatrixParser(TBitMatr
 }
 
 int TBitMatrixParser::copyBit(int i, int j, int versionBits) const {
-    const bool bit = mirrored ? BitMatrix->getBit(j, i) : BitMatrix->getBit(i, j);
+    const bool bit = FMirrored ? FBitMatrix->getBit(j, i) : FBitMatrix->getBit(i, j);
     return bit ? (versionBits << 1) | 0x1 : versionBits << 1;
 }
 
 const TFormatInformation* TBitMatrixParser::readFormatInformation() {
-    if (parsedFormatInfo) return &*parsedFormatInfo;
+    if (FParsedFormatInfo) return &*FParsedFormatInfo;
 
     // Around the top-left finder pattern, skipping the timing pattern at 6.
     int formatInfoBits1 = 0;
@@ -29,20 +29,20 @@ const TFormatInformation* TBitMatrixParser::readFormatInformation() {
     for (int j = 5; j >= 0; --j) formatInfoBits1 = copyBit(8, j, formatInfoBits1);
 
     // Beside the bottom-left and top-right finder patterns.
-    const int dimension = BitMatrix->height();
+    const int dimension = FBitMatrix->height();
     int formatInfoBits2 = 0;
     const int jMin = dimension - 7;
     for (int j = dimension - 1; j >= jMin; --j) formatInfoBits2 = copyBit(8, j, formatInfoBits2);
     for (int i = dimension - 8; i < dimension; ++i) formatInfoBits2 = copyBit(i, 8, formatInfoBits2);
 
-    parsedFormatInfo = TFormatInformation::decodeFormatInformation(formatInfoBits1, formatInfoBits2);
-    return parsedFormatInfo ? &*parsedFormatInfo : nullptr;
+    FParsedFormatInfo = TFormatInformation::decodeFormatInformation(formatInfoBits1, formatInfoBits2);
+    return FParsedFormatInfo ? &*FParsedFormatInfo : nullptr;
 }
 
 const TVersion* TBitMatrixParser::readVersion() {
-    if (parsedVersion != nullptr) return parsedVersion;
+    if (FParsedVersion != nullptr) return FParsedVersion;
 
-    const int dimension = BitMatrix->height();
+    const int dimension = FBitMatrix->height();
     const int provisionalVersion = (dimension - 17) >> 2; // dimension is at least 21 here
     if (provisionalVersion <= 6) return &TVersion::getVersionForNumber(provisionalVersion);
 
@@ -52,8 +52,8 @@ const TVersion* TBitMatrixParser::readVersion() {
     for (int j = 5; j >= 0; --j)
         for (int i = dimension - 9; i >= ijMin; --i) versionBits = copyBit(i, j, versionBits);
     const TVersion* version = TVersion::decodeVersionInformation(versionBits);
-    if (version != nullptr && version->DimensionForVersion() == dimension) {
-        parsedVersion = version;
+    if (version != nullptr && version->dimensionForVersion() == dimension) {
+        FParsedVersion = version;
         return version;
     }
 
@@ -62,8 +62,8 @@ const TVersion* TBitMatrixParser::readVersion() {
     for (int i = 5; i >= 0; --i)
         for (int j = dimension - 9; j >= ijMin; --j) versionBits = copyBit(i, j, versionBits);
     version = TVersion::decodeVersionInformation(versionBits);
-    if (version != nullptr && version->DimensionForVersion() == dimension) {
-        parsedVersion = version;
+    if (version != nullptr && version->dimensionForVersion() == dimension) {
+        FParsedVersion = version;
         return version;
     }
     return nullptr;
@@ -75,11 +75,11 @@ std::vector<uint8_t> TBitMatrixParser::readCodewords() {
     const TVersion* version = readVersion();
     if (version == nullptr) return {};
 
-    const int dimension = BitMatrix->height();
-    TDataMask::forReference(formatInfo->DataMask()).unmaskBitMatrix(*BitMatrix, dimension);
+    const int dimension = FBitMatrix->height();
+    TDataMask::forReference(formatInfo->dataMask()).unmaskBitMatrix(*FBitMatrix, dimension);
     const TBitMatrix functionPattern = version->buildFunctionPattern();
 
-    const size_t total = static_cast<size_t>(version->TotalCodewords());
+    const size_t total = static_cast<size_t>(version->totalCodewords());
     std::vector<uint8_t> result(total);
     size_t resultOffset = 0;
     int currentByte = 0;
@@ -93,7 +93,7 @@ std::vector<uint8_t> TBitMatrixParser::readCodewords() {
             const int i = readingUp ? dimension - 1 - count : count;
             for (int col = 0; col < 2; ++col) {
                 if (functionPattern.getBit(j - col, i)) continue;
-                currentByte = (currentByte << 1) | (BitMatrix->getBit(j - col, i) ? 1 : 0);
+                currentByte = (currentByte << 1) | (FBitMatrix->getBit(j - col, i) ? 1 : 0);
                 if (++bitsRead == 8) {
                     if (resultOffset < total) result[resultOffset] = static_cast<uint8_t>(currentByte);
                     ++resultOffset;
@@ -109,29 +109,29 @@ std::vector<uint8_t> TBitMatrixParser::readCodewords() {
 }
 
 void TBitMatrixParser::remask() {
-    if (!parsedFormatInfo) return;
-    TDataMask::forReference(parsedFormatInfo->DataMask()).unmaskBitMatrix(*BitMatrix, BitMatrix->height());
+    if (!FParsedFormatInfo) return;
+    TDataMask::forReference(FParsedFormatInfo->dataMask()).unmaskBitMatrix(*FBitMatrix, FBitMatrix->height());
 }
 
 void TBitMatrixParser::setMirror(bool mirror) {
-    parsedVersion = nullptr;
-    parsedFormatInfo.reset();
-    mirrored = mirror;
+    FParsedVersion = nullptr;
+    FParsedFormatInfo.reset();
+    FMirrored = mirror;
 }
 
 void TBitMatrixParser::mirror() {
-    for (int x = 0; x < BitMatrix->width(); ++x) {
-        for (int y = x + 1; y < BitMatrix->height(); ++y) {
-            if (BitMatrix->getBit(x, y) != BitMatrix->getBit(y, x)) {
-                BitMatrix->flip(y, x);
-                BitMatrix->flip(x, y);
+    for (int x = 0; x < FBitMatrix->width(); ++x) {
+        for (int y = x + 1; y < FBitMatrix->height(); ++y) {
+            if (FBitMatrix->getBit(x, y) != FBitMatrix->getBit(y, x)) {
+                FBitMatrix->flip(y, x);
+                FBitMatrix->flip(x, y);
             }
         }
     }
 }
 
 void TQRCodeDecoderMetaData::applyMirroredCorrection(std::vector<TResultPoint>& points) const {
-    if (!Fmirrored || points.size() < 3) return;
+    if (!FMirrored || points.size() < 3) return;
     std::swap(points[0], points[2]);
 }
 

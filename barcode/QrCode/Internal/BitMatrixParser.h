@@ -19,12 +19,12 @@ public:
     // Nothing when the grid is not square or its side is not a QR size (21, 25, ... modules).
     // The grid is not owned and is changed in place (unmasked, possibly transposed).
     static std::optional<TBitMatrixParser> createBitMatrixParser(TBitMatrix& bitMatrix);
-    explicit TBitMatrixParser(TBitMatrix& bitMatrix) : BitMatrix(&bitMatrix) {}
+    explicit TBitMatrixParser(TBitMatrix& bitMatrix) : FBitMatrix(&bitMatrix) {}
 
     // Both are cached after the first successful read; nullptr when unreadable.
     const TFormatInformation* readFormatInformation();
     const TVersion* readVersion();
-    const TVersion* Version() const { return parsedVersion; }
+    const TVersion* version() const { return FParsedVersion; }
 
     // Unmasks the grid and returns its codewords in placement order; empty on failure.
     std::vector<uint8_t> readCodewords();
@@ -39,24 +39,24 @@ public:
 private:
     int copyBit(int i, int j, int versionBits) const;
 
-    TBitMatrix* BitMatrix;
-    bool mirrored = false;
-    const TVersion* parsedVersion = nullptr;
-    std::optional<TFormatInformation> parsedFormatInfo;
+    TBitMatrix* FBitMatrix;
+    bool FMirrored = false;
+    const TVersion* FParsedVersion = nullptr;
+    std::optional<TFormatInformation> FParsedFormatInfo;
 };
 
 // Tells the caller that a result came from the mirrored reading.
 class TQRCodeDecoderMetaData {
 public:
-    explicit TQRCodeDecoderMetaData(bool mirrored) : Fmirrored(mirrored) {}
-    bool IsMirrored() const { return Fmirrored; }
+    explicit TQRCodeDecoderMetaData(bool mirrored) : FMirrored(mirrored) {}
+    bool isMirrored() const { return FMirrored; }
 
     // For a mirrored reading the bottom-left and top-right points trade places (an alignment
     // pattern, fourth, stays where it is).
     void applyMirroredCorrection(std::vector<TResultPoint>& points) const;
 
 private:
-    bool Fmirrored;
+    bool FMirrored;
 };
 
 } // namespace barcode::qrcode

@@ -6,12 +6,12 @@ namespace barcode::qrcode {
 
 std::vector<TDataBlock> TDataBlock::getDataBlocks(std::span<const uint8_t> rawCodewords, const TVersion& version,
                                                   const TErrorCorrectionLevel& ecLevel) {
-    if (static_cast<int>(rawCodewords.size()) != version.TotalCodewords()) throw EArgumentError("Invalid arguments");
+    if (static_cast<int>(rawCodewords.size()) != version.totalCodewords()) throw EArgumentError("Invalid arguments");
 
     const TVersion::TECBlocks& ecBlocks = version.getECBlocksForLevel(ecLevel);
-    const int ecPerBlock = ecBlocks.ECCodewordsPerBlock();
+    const int ecPerBlock = ecBlocks.ecCodewordsPerBlock();
     std::vector<TDataBlock> result;
-    result.reserve(static_cast<size_t>(ecBlocks.NumBlocks()));
+    result.reserve(static_cast<size_t>(ecBlocks.numBlocks()));
     for (const TVersion::TECB& run : ecBlocks.getECBlocks())
         for (int i = 0; i < run.count; ++i)
             result.emplace_back(run.dataCodewords,

@@ -13,11 +13,11 @@ namespace barcode::qrcode {
 class TDataBlock {
 public:
     TDataBlock(int numDataCodewords, std::vector<uint8_t> codewords)
-        : Fcodewords(std::move(codewords)), FnumDataCodewords(numDataCodewords) {}
+        : FCodewords(std::move(codewords)), FNumDataCodewords(numDataCodewords) {}
 
-    std::vector<uint8_t>& codewords() { return Fcodewords; }
-    const std::vector<uint8_t>& codewords() const { return Fcodewords; }
-    int numDataCodewords() const { return FnumDataCodewords; }
+    std::vector<uint8_t>& codewords() { return FCodewords; }
+    const std::vector<uint8_t>& codewords() const { return FCodewords; }
+    int numDataCodewords() const { return FNumDataCodewords; }
 
     // Undoes the interleaving of the blocks in the symbol's codeword stream. Raises EArgumentError
     // "Invalid arguments" when the stream does not hold exactly the version's codewords.
@@ -25,8 +25,8 @@ public:
                                                  const TErrorCorrectionLevel& ecLevel);
 
 private:
-    std::vector<uint8_t> Fcodewords;
-    int FnumDataCodewords;
+    std::vector<uint8_t> FCodewords;
+    int FNumDataCodewords;
 };
 
 } // namespace barcode::qrcode

@@ -102,7 +102,7 @@ bool decodeByteSegment(TBitSource& bits, std::string& result, int count, const T
     const auto text = convertBytes(readBytes, encoding);
     if (!text) return false;
     result += *text;
-    byteSegments.Add(std::move(readBytes));
+    byteSegments.add(std::move(readBytes));
     return true;
 }
 
@@ -194,7 +194,7 @@ std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const ui
         return std::nullopt;
     }
 
-    if (byteSegments->Count() == 0) byteSegments.reset();
+    if (byteSegments->count() == 0) byteSegments.reset();
     return TDecoderResult(std::vector<uint8_t>(bytes.begin(), bytes.end()), std::move(result), std::move(byteSegments),
                           ecLevelName, symbolSequence, parityData);
 }

@@ -6,11 +6,11 @@
 
 namespace barcode::qrcode {
 
-TQRDecoder::TQRDecoder() : rsDecoder(TGenericGF::GF256_QR_CODE()) {}
+TQRDecoder::TQRDecoder() : FRsDecoder(TGenericGF::gF256QrCode()) {}
 
 std::optional<TDecoderResult> TQRDecoder::decode(const std::vector<std::vector<bool>>& image, const THints* hints) {
     if (image.empty()) return std::nullopt;
-    TBitMatrix bits = TBitMatrix::FromSquareRows(image);
+    TBitMatrix bits = TBitMatrix::fromSquareRows(image);
     return decode(bits, hints);
 }
 
@@ -36,7 +36,7 @@ std::optional<TDecoderResult> TQRDecoder::decodeWithParser(TBitMatrixParser& par
     if (version == nullptr) return std::nullopt;
     const TFormatInformation* formatInfo = parser.readFormatInformation();
     if (formatInfo == nullptr) return std::nullopt;
-    const TErrorCorrectionLevel& ecLevel = formatInfo->ErrorCorrectionLevel();
+    const TErrorCorrectionLevel& ecLevel = formatInfo->errorCorrectionLevel();
 
     const std::vector<uint8_t> codewords = parser.readCodewords();
     if (codewords.empty()) return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<TDecoderResult> TQRDecoder::decodeWithParser(TBitMatrixParser& par
 }
 
 bool TQRDecoder::correctErrors(std::vector<uint8_t>& codewordBytes, int numDataCodewords) const {
-    return rsDecoder.correctDataCodewords(codewordBytes, numDataCodewords);
+    return FRsDecoder.correctDataCodewords(codewordBytes, numDataCodewords);
 }
 
 } // namespace barcode::qrcode

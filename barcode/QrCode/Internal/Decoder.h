@@ -31,7 +31,7 @@ private:
     // Corrects one block in place; false when it has more errors than its EC codewords can fix.
     bool correctErrors(std::vector<uint8_t>& codewordBytes, int numDataCodewords) const;
 
-    TReedSolomonDecoder rsDecoder;
+    TReedSolomonDecoder FRsDecoder;
 };
 
 } // namespace barcode::qrcode

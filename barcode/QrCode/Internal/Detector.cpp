@@ -39,7 +39,7 @@ std::optional<TDetectorResult> TDetector::detect(const THints* hints) {
         FResultPointCallback = {};
     } else if (const auto* event =
                    std::get_if<TResultPointEventObject>(hints->find(TDecodeHintType::NEED_RESULT_POINT_CALLBACK))) {
-        FResultPointCallback = event->Event();
+        FResultPointCallback = event->event();
     }
 
     TFinderPatternFinder finder(FImage, FResultPointCallback);
@@ -58,11 +58,11 @@ std::optional<TDetectorResult> TDetector::detectFromFinderPatterns(const TFinder
     const int dimension = symbolDimension(topLeft, topRight, bottomLeft, moduleSize);
     const TVersion* provisionalVersion = TVersion::getProvisionalVersionForDimension(dimension);
     if (provisionalVersion == nullptr) return std::nullopt;
-    const int modulesBetweenFPCenters = provisionalVersion->DimensionForVersion() - 7;
+    const int modulesBetweenFPCenters = provisionalVersion->dimensionForVersion() - 7;
 
     std::optional<TAlignmentPattern> alignmentPattern;
     // Anything above version 1 has an alignment pattern near the bottom-right corner.
-    if (!provisionalVersion->AlignmentPatternCenters().empty()) {
+    if (!provisionalVersion->alignmentPatternCenters().empty()) {
         // Where a parallelogram's fourth corner would be.
         const float bottomRightX = topRight.x() - topLeft.x() + bottomLeft.x();
         const float bottomRightY = topRight.y() - topLeft.y() + bottomLeft.y();

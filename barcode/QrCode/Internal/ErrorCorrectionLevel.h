@@ -16,20 +16,20 @@ public:
     // The level whose code is `bits`; raises EArgumentError "Invalid argument" outside 0..3.
     static const TErrorCorrectionLevel& forBits(int bits);
 
-    int Bits() const { return Fbits; }
-    std::string_view Name() const { return Fname; }
-    int ordinal() const { return Fordinal; }
-    std::string ToString() const { return std::string(Fname); }
+    int bits() const { return FBits; }
+    std::string_view name() const { return FName; }
+    int ordinal() const { return FOrdinal; }
+    std::string toString() const { return std::string(FName); }
 
-    bool operator==(const TErrorCorrectionLevel& other) const { return Fordinal == other.Fordinal; }
+    bool operator==(const TErrorCorrectionLevel& other) const { return FOrdinal == other.FOrdinal; }
 
 private:
     constexpr TErrorCorrectionLevel(int ordinal, int bits, std::string_view name)
-        : Fbits(bits), Fname(name), Fordinal(ordinal) {}
+        : FBits(bits), FName(name), FOrdinal(ordinal) {}
 
-    int Fbits;
-    std::string_view Fname;
-    int Fordinal;
+    int FBits;
+    std::string_view FName;
+    int FOrdinal;
 };
 
 inline constexpr TErrorCorrectionLevel TErrorCorrectionLevel::L{0, 1, "L"};

@@ -34,23 +34,23 @@ int totalOf(const std::array<int, 5>& stateCount) {
 
 bool TFinderPattern::isNear(float moduleSize, float i, float j) const {
     if (std::abs(i - y()) <= moduleSize && std::abs(j - x()) <= moduleSize) {
-        const float moduleSizeDiff = std::abs(moduleSize - FestimatedModuleSize);
-        return moduleSizeDiff <= 1.0f || moduleSizeDiff <= FestimatedModuleSize;
+        const float moduleSizeDiff = std::abs(moduleSize - FEstimatedModuleSize);
+        return moduleSizeDiff <= 1.0f || moduleSizeDiff <= FEstimatedModuleSize;
     }
     return false;
 }
 
 TFinderPattern TFinderPattern::mergedWith(float i, float j, float newModuleSize) const {
-    const float n = static_cast<float>(Fcount);
-    const float n1 = static_cast<float>(Fcount) + 1.0f;
+    const float n = static_cast<float>(FCount);
+    const float n1 = static_cast<float>(FCount) + 1.0f;
     const float combinedX = (n * x() + j) / n1;
     const float combinedY = (n * y() + i) / n1;
-    const float combinedModuleSize = (n * FestimatedModuleSize + newModuleSize) / n1;
-    return TFinderPattern(combinedX, combinedY, combinedModuleSize, Fcount + 1);
+    const float combinedModuleSize = (n * FEstimatedModuleSize + newModuleSize) / n1;
+    return TFinderPattern(combinedX, combinedY, combinedModuleSize, FCount + 1);
 }
 
 TFinderPatternFinder::TFinderPatternFinder(const TBitMatrix& image, TResultPointCallback resultPointCallback)
-    : FImage(image), FresultPointCallback(std::move(resultPointCallback)) {}
+    : FImage(image), FResultPointCallback(std::move(resultPointCallback)) {}
 
 bool TFinderPatternFinder::isFinderRatio(std::span<const int, 5> stateCount) {
     int64_t totalModuleSize = 0;
@@ -102,7 +102,7 @@ std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const THints* hints
                     if (confirmCandidate(stateCount, i, j)) {
                         // Once a pattern is found, look at every other row.
                         iSkip = 2;
-                        if (FhasSkipped) {
+                        if (FHasSkipped) {
                             done = confirmedCentersAgree();
                         } else {
                             const int rowSkip = rowSkipEstimate();
@@ -129,7 +129,7 @@ std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const THints* hints
         }
         if (isFinderRatio(stateCount) && confirmCandidate(stateCount, i, maxJ)) {
             iSkip = stateCount[0];
-            if (FhasSkipped) done = confirmedCentersAgree();
+            if (FHasSkipped) done = confirmedCentersAgree();
         }
     }
 
@@ -159,7 +159,7 @@ bool TFinderPatternFinder::confirmCandidate(const TStateCount& stateCount, int i
         }
     }
     FPossibleCenters.emplace_back(centerJ, *centerI, estimatedModuleSize);
-    if (FresultPointCallback) FresultPointCallback(FPossibleCenters.back());
+    if (FResultPointCallback) FResultPointCallback(FPossibleCenters.back());
     return true;
 }
 
@@ -255,7 +255,7 @@ int TFinderPatternFinder::rowSkipEstimate() {
         }
         // Two patterns are confirmed: the third one lies at least about this far below the first two
         // (they are top-left and top-right, or the row reached the bottom-left already).
-        FhasSkipped = true;
+        FHasSkipped = true;
         const float skip = std::abs(firstConfirmedCenter->x() - center.x()) -
                            std::abs(firstConfirmedCenter->y() - center.y());
         return floorToInt(skip) / 2;

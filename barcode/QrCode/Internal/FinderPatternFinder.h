@@ -17,11 +17,11 @@ class TFinderPattern : public TResultPoint {
 public:
     TFinderPattern() = default;
     TFinderPattern(float posX, float posY, float estimatedModuleSize, int count = 1)
-        : TResultPoint(posX, posY), Fcount(count), FestimatedModuleSize(estimatedModuleSize) {}
+        : TResultPoint(posX, posY), FCount(count), FEstimatedModuleSize(estimatedModuleSize) {}
 
-    int count() const { return Fcount; }
-    void setCount(int count) { Fcount = count; }
-    float estimatedModuleSize() const { return FestimatedModuleSize; }
+    int count() const { return FCount; }
+    void setCount(int count) { FCount = count; }
+    float estimatedModuleSize() const { return FEstimatedModuleSize; }
 
     // Whether a sighting at row i, column j with the given module size is this pattern again.
     bool isNear(float moduleSize, float i, float j) const;
@@ -29,8 +29,8 @@ public:
     TFinderPattern mergedWith(float i, float j, float newModuleSize) const;
 
 private:
-    int Fcount = 1;
-    float FestimatedModuleSize = 0;
+    int FCount = 1;
+    float FEstimatedModuleSize = 0;
 };
 
 struct TFinderPatternHelpers {
@@ -44,16 +44,16 @@ class TFinderPatternInfo {
 public:
     // Element 0 is bottom-left, 1 top-left and 2 top-right.
     explicit TFinderPatternInfo(const std::array<TFinderPattern, 3>& patternCenters)
-        : FbottomLeft(patternCenters[0]), FtopLeft(patternCenters[1]), FtopRight(patternCenters[2]) {}
+        : FBottomLeft(patternCenters[0]), FTopLeft(patternCenters[1]), FTopRight(patternCenters[2]) {}
 
-    const TFinderPattern& bottomLeft() const { return FbottomLeft; }
-    const TFinderPattern& topLeft() const { return FtopLeft; }
-    const TFinderPattern& topRight() const { return FtopRight; }
+    const TFinderPattern& bottomLeft() const { return FBottomLeft; }
+    const TFinderPattern& topLeft() const { return FTopLeft; }
+    const TFinderPattern& topRight() const { return FTopRight; }
 
 private:
-    TFinderPattern FbottomLeft;
-    TFinderPattern FtopLeft;
-    TFinderPattern FtopRight;
+    TFinderPattern FBottomLeft;
+    TFinderPattern FTopLeft;
+    TFinderPattern FTopRight;
 };
 
 class TFinderPatternFinder {
@@ -66,7 +66,7 @@ public:
     std::optional<TFinderPatternInfo> find(const THints* hints);
 
     // Candidates recorded so far, in order of first sighting.
-    const std::vector<TFinderPattern>& PossibleCenters() const { return FPossibleCenters; }
+    const std::vector<TFinderPattern>& possibleCenters() const { return FPossibleCenters; }
 
     // Whether five run lengths (dark, light, dark, light, dark) are in the proportions 1:1:3:1:1.
     static bool isFinderRatio(std::span<const int, 5> stateCount);
@@ -94,8 +94,8 @@ private:
 
     const TBitMatrix& FImage;
     std::vector<TFinderPattern> FPossibleCenters;
-    bool FhasSkipped = false;
-    TResultPointCallback FresultPointCallback;
+    bool FHasSkipped = false;
+    TResultPointCallback FResultPointCallback;
 };
 
 } // namespace barcode::qrcode

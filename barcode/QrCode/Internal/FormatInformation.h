@@ -20,13 +20,13 @@ public:
     // Number of differing bits among the 32 bits of a and b.
     static int numBitsDiffering(int a, int b);
 
-    const TErrorCorrectionLevel& ErrorCorrectionLevel() const { return *FErrorCorrectionLevel; }
-    uint8_t DataMask() const { return FDataMask; }
+    const TErrorCorrectionLevel& errorCorrectionLevel() const { return *FErrorCorrectionLevel; }
+    uint8_t dataMask() const { return FDataMask; }
 
     bool operator==(const TFormatInformation& other) const {
         return FErrorCorrectionLevel == other.FErrorCorrectionLevel && FDataMask == other.FDataMask;
     }
-    int32_t GetHashCode() const { return (FErrorCorrectionLevel->ordinal() << 3) | FDataMask; }
+    int32_t getHashCode() const { return (FErrorCorrectionLevel->ordinal() << 3) | FDataMask; }
 
 private:
     static std::optional<TFormatInformation> bestFormatMatch(int maskedFormatInfo1, int maskedFormatInfo2);

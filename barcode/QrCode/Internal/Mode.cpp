@@ -21,10 +21,10 @@ const TMode& TMode::forBits(int bits) {
 }
 
 int TMode::getCharacterCountBits(int versionNumber) const {
-    if (!FhasCounts) throw EArgumentError("Character count doesn't apply to this mode");
-    if (versionNumber <= 9) return characterCountBitsForVersions[0];
-    if (versionNumber <= 26) return characterCountBitsForVersions[1];
-    return characterCountBitsForVersions[2];
+    if (!FHasCounts) throw EArgumentError("Character count doesn't apply to this mode");
+    if (versionNumber <= 9) return FCharacterCountBitsForVersions[0];
+    if (versionNumber <= 26) return FCharacterCountBitsForVersions[1];
+    return FCharacterCountBitsForVersions[2];
 }
 
 } // namespace barcode::qrcode

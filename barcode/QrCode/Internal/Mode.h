@@ -9,11 +9,11 @@ namespace barcode::qrcode {
 class TMode {
 public:
     constexpr TMode(int bits, const char* name, std::array<int, 3> countBits, bool hasCounts)
-        : Fbits(bits), Fname(name), characterCountBitsForVersions(countBits), FhasCounts(hasCounts) {}
+        : FBits(bits), FName(name), FCharacterCountBitsForVersions(countBits), FHasCounts(hasCounts) {}
 
-    int Bits() const { return Fbits; }
-    std::string Name() const { return Fname; }
-    std::string ToString() const { return Fname; }
+    int bits() const { return FBits; }
+    std::string name() const { return FName; }
+    std::string toString() const { return FName; }
 
     // The mode with this indicator; raises EArgumentError "Invalid arguments" for any other value.
     static const TMode& forBits(int bits);
@@ -22,7 +22,7 @@ public:
     // "Character count doesn't apply to this mode" for modes without a count.
     int getCharacterCountBits(int versionNumber) const;
 
-    bool operator==(const TMode& other) const { return Fbits == other.Fbits; }
+    bool operator==(const TMode& other) const { return FBits == other.FBits; }
 
     static const TMode TERMINATOR;
     static const TMode NUMERIC;
@@ -36,10 +36,10 @@ public:
     static const TMode HANZI;
 
 private:
-    int Fbits;
-    const char* Fname;
-    std::array<int, 3> characterCountBitsForVersions;
-    bool FhasCounts;
+    int FBits;
+    const char* FName;
+    std::array<int, 3> FCharacterCountBitsForVersions;
+    bool FHasCounts;
 };
 
 inline constexpr TMode TMode::TERMINATOR{0, "TERMINATOR", {0, 0, 0}, true};

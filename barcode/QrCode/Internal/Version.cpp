@@ -161,18 +161,18 @@ const std::vector<TVersion>& versions() {
 
 } // namespace
 
-int TVersion::TECBlocks::NumBlocks() const {
+int TVersion::TECBlocks::numBlocks() const {
     int total = 0;
-    for (const TECB& run : ecBlocks) total += run.count;
+    for (const TECB& run : FEcBlocks) total += run.count;
     return total;
 }
 
 TVersion::TVersion(int versionNumber, std::vector<int> alignmentPatternCenters, std::array<TECBlocks, 4> ecBlocks)
-    : FalignmentPatternCenters(std::move(alignmentPatternCenters)), FecBlocks(std::move(ecBlocks)),
-      FTotalCodewords(0), FversionNumber(versionNumber) {
-    const TECBlocks& levelL = FecBlocks[0];
+    : FAlignmentPatternCenters(std::move(alignmentPatternCenters)), FEcBlocks(std::move(ecBlocks)),
+      FTotalCodewords(0), FVersionNumber(versionNumber) {
+    const TECBlocks& levelL = FEcBlocks[0];
     for (const TECB& run : levelL.getECBlocks())
-        FTotalCodewords += run.count * (run.dataCodewords + levelL.ECCodewordsPerBlock());
+        FTotalCodewords += run.count * (run.dataCodewords + levelL.ecCodewordsPerBlock());
 }
 
 const TVersion& TVersion::getVersionForNumber(int versionNumber) {
@@ -206,11 +206,11 @@ const TVersion* TVersion::decodeVersionInformation(int versionBits) {
 }
 
 const TVersion::TECBlocks& TVersion::getECBlocksForLevel(const TErrorCorrectionLevel& ecLevel) const {
-    return FecBlocks[static_cast<size_t>(ecLevel.ordinal())];
+    return FEcBlocks[static_cast<size_t>(ecLevel.ordinal())];
 }
 
 TBitMatrix TVersion::buildFunctionPattern() const {
-    const int dimension = DimensionForVersion();
+    const int dimension = dimensionForVersion();
     TBitMatrix bitMatrix(dimension);
 
     // Finder patterns with their separators and the format information beside them.
@@ -219,12 +219,12 @@ TBitMatrix TVersion::buildFunctionPattern() const {
     bitMatrix.setRegion(0, dimension - 8, 9, 8);
 
     // Alignment patterns, except where they would overlap a finder pattern.
-    const int max = static_cast<int>(FalignmentPatternCenters.size());
+    const int max = static_cast<int>(FAlignmentPatternCenters.size());
     for (int x = 0; x < max; ++x) {
-        const int i = FalignmentPatternCenters[static_cast<size_t>(x)] - 2;
+        const int i = FAlignmentPatternCenters[static_cast<size_t>(x)] - 2;
         for (int y = 0; y < max; ++y) {
             if ((x == 0 && (y == 0 || y == max - 1)) || (x == max - 1 && y == 0)) continue;
-            bitMatrix.setRegion(FalignmentPatternCenters[static_cast<size_t>(y)] - 2, i, 5, 5);
+            bitMatrix.setRegion(FAlignmentPatternCenters[static_cast<size_t>(y)] - 2, i, 5, 5);
         }
     }
 
@@ -232,7 +232,7 @@ TBitMatrix TVersion::buildFunctionPattern() const {
     bitMatrix.setRegion(6, 9, 1, dimension - 17);
     bitMatrix.setRegion(9, 6, dimension - 17, 1);
 
-    if (FversionNumber > 6) {
+    if (FVersionNumber > 6) {
         // Version information, top right and bottom left.
         bitMatrix.setRegion(dimension - 11, 0, 3, 6);
         bitMatrix.setRegion(0, dimension - 11, 6, 3);

@@ -24,16 +24,16 @@ public:
     class TECBlocks {
     public:
         TECBlocks(int ecCodewordsPerBlock, std::vector<TECB> ecBlocks)
-            : ecBlocks(std::move(ecBlocks)), ecCodewordsPerBlock(ecCodewordsPerBlock) {}
+            : FEcBlocks(std::move(ecBlocks)), FEcCodewordsPerBlock(ecCodewordsPerBlock) {}
 
-        int ECCodewordsPerBlock() const { return ecCodewordsPerBlock; }
-        int NumBlocks() const;
-        int TotalECCodewords() const { return ecCodewordsPerBlock * NumBlocks(); }
-        std::span<const TECB> getECBlocks() const { return ecBlocks; }
+        int ecCodewordsPerBlock() const { return FEcCodewordsPerBlock; }
+        int numBlocks() const;
+        int totalEcCodewords() const { return FEcCodewordsPerBlock * numBlocks(); }
+        std::span<const TECB> getECBlocks() const { return FEcBlocks; }
 
     private:
-        std::vector<TECB> ecBlocks; // one or two runs
-        int ecCodewordsPerBlock;
+        std::vector<TECB> FEcBlocks; // one or two runs
+        int FEcCodewordsPerBlock;
     };
 
     // The shared version; raises EArgumentError "version number needs to be between 1 and 40".
@@ -43,25 +43,25 @@ public:
     // The version whose 18-bit information is within three bits of `versionBits`, or nullptr.
     static const TVersion* decodeVersionInformation(int versionBits);
 
-    int VersionNumber() const { return FversionNumber; }
+    int versionNumber() const { return FVersionNumber; }
     // Row/column coordinates of the alignment-pattern centres; empty for version 1.
-    std::span<const int> AlignmentPatternCenters() const { return FalignmentPatternCenters; }
-    int TotalCodewords() const { return FTotalCodewords; }
-    int DimensionForVersion() const { return 17 + 4 * FversionNumber; }
+    std::span<const int> alignmentPatternCenters() const { return FAlignmentPatternCenters; }
+    int totalCodewords() const { return FTotalCodewords; }
+    int dimensionForVersion() const { return 17 + 4 * FVersionNumber; }
     const TECBlocks& getECBlocksForLevel(const TErrorCorrectionLevel& ecLevel) const;
 
     // A DimensionForVersion-square matrix with every module that carries no data set.
     TBitMatrix buildFunctionPattern() const;
 
-    std::string ToString() const { return std::to_string(FversionNumber); }
+    std::string toString() const { return std::to_string(FVersionNumber); }
 
     TVersion(int versionNumber, std::vector<int> alignmentPatternCenters, std::array<TECBlocks, 4> ecBlocks);
 
 private:
-    std::vector<int> FalignmentPatternCenters;
-    std::array<TECBlocks, 4> FecBlocks; // in level order L, M, Q, H
+    std::vector<int> FAlignmentPatternCenters;
+    std::array<TECBlocks, 4> FEcBlocks; // in level order L, M, Q, H
     int FTotalCodewords;
-    int FversionNumber;
+    int FVersionNumber;
 };
 
 } // namespace barcode::qrcode

@@ -8,8 +8,7 @@
 namespace barcode {
 
 int32_t TBitSource::readBits(int numBits) {
-    if (numBits < 1 || numBits > 32 || numBits > available())
-        throw EArgumentError(std::to_string(numBits) + "numBits");
+    if (numBits < 1 || numBits > 32 || numBits > available()) throw EArgumentError(std::to_string(numBits) + "numBits");
 
     // Accumulate unsigned so that a 32-bit read never shifts into the sign bit.
     uint32_t result = 0;

@@ -49,7 +49,9 @@ class THints {
 public:
     // Presence switches a flag hint on, whatever its value.
     bool contains(TDecodeHintType key) const { return FValues.count(key) != 0; }
-    void put(TDecodeHintType key, THintValue value = std::monostate{}) { FValues.insert_or_assign(key, std::move(value)); }
+    void put(TDecodeHintType key, THintValue value = std::monostate{}) {
+        FValues.insert_or_assign(key, std::move(value));
+    }
     void remove(TDecodeHintType key) { FValues.erase(key); }
     bool empty() const { return FValues.empty(); }
     const THintValue* find(TDecodeHintType key) const;

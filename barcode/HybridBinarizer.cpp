@@ -15,13 +15,16 @@ constexpr int MIN_DYNAMIC_RANGE = 24;
 // Black level of every block, row-major.
 std::vector<int> calculateBlackPoints(const uint8_t* luminances, int subWidth, int subHeight, int width, int height) {
     std::vector<int> blackPoints(static_cast<size_t>(subWidth) * static_cast<size_t>(subHeight));
-    auto at = [&](int x, int y) -> int& { return blackPoints[static_cast<size_t>(y) * static_cast<size_t>(subWidth) + static_cast<size_t>(x)]; };
+    auto at = [&](int x, int y) -> int& {
+        return blackPoints[static_cast<size_t>(y) * static_cast<size_t>(subWidth) + static_cast<size_t>(x)];
+    };
     for (int y = 0; y < subHeight; ++y) {
         const int yoffset = std::min(y << BLOCK_SIZE_POWER, height - BLOCK_SIZE);
         for (int x = 0; x < subWidth; ++x) {
             const int xoffset = std::min(x << BLOCK_SIZE_POWER, width - BLOCK_SIZE);
             int sum = 0, min = 0xFF, max = 0;
-            const uint8_t* p = luminances + static_cast<size_t>(yoffset) * static_cast<size_t>(width) + static_cast<size_t>(xoffset);
+            const uint8_t* p =
+                luminances + static_cast<size_t>(yoffset) * static_cast<size_t>(width) + static_cast<size_t>(xoffset);
             for (int yy = 0; yy < BLOCK_SIZE; ++yy, p += width) {
                 for (int xx = 0; xx < BLOCK_SIZE; ++xx) {
                     const int pixel = p[xx];
@@ -77,7 +80,8 @@ const TBitMatrix* THybridBinarizer::blackMatrix() {
                 sum += row[left - 2] + row[left - 1] + row[left] + row[left + 1] + row[left + 2];
             }
             const int threshold = sum / 25;
-            const uint8_t* p = luminances + static_cast<size_t>(yoffset) * static_cast<size_t>(width) + static_cast<size_t>(xoffset);
+            const uint8_t* p =
+                luminances + static_cast<size_t>(yoffset) * static_cast<size_t>(width) + static_cast<size_t>(xoffset);
             for (int yy = 0; yy < BLOCK_SIZE; ++yy, p += width) {
                 uint32_t eight = 0;
                 for (int xx = 0; xx < BLOCK_SIZE; ++xx) eight |= static_cast<uint32_t>(p[xx] <= threshold) << xx;

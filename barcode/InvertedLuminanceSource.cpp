@@ -22,7 +22,8 @@ const uint8_t* TInvertedLuminanceSource::getRow(int y, std::vector<uint8_t>& row
     const uint8_t* source = FDelegate->getRow(y, row);
     // The delegate fills `row` (array-backed sources always do); invert in place.
     if (source != row.data()) row.assign(source, source + FWidth);
-    for (int x = 0; x < FWidth; ++x) row[static_cast<size_t>(x)] = static_cast<uint8_t>(255 - row[static_cast<size_t>(x)]);
+    for (int x = 0; x < FWidth; ++x)
+        row[static_cast<size_t>(x)] = static_cast<uint8_t>(255 - row[static_cast<size_t>(x)]);
     return row.data();
 }
 

@@ -42,11 +42,16 @@ ReaderEntry code39Entry() {
 // readers come before the UPC/EAN family.
 const std::vector<ReaderEntry>& restrictedOrder() {
     static const std::vector<ReaderEntry> entries = {
-        entry<TCode128Reader>(TBarcodeFormat::CODE_128),   entry<TCode93Reader>(TBarcodeFormat::CODE_93),
-        entry<TITFReader>(TBarcodeFormat::ITF),            entry<TQRCodeReader>(TBarcodeFormat::QR_CODE),
-        entry<TDataMatrixReader>(TBarcodeFormat::DATA_MATRIX), entry<TEAN13Reader>(TBarcodeFormat::EAN_13),
-        entry<TEAN8Reader>(TBarcodeFormat::EAN_8),         entry<TUPCAReader>(TBarcodeFormat::UPC_A),
-        entry<TUPCEReader>(TBarcodeFormat::UPC_E),         code39Entry(),
+        entry<TCode128Reader>(TBarcodeFormat::CODE_128),
+        entry<TCode93Reader>(TBarcodeFormat::CODE_93),
+        entry<TITFReader>(TBarcodeFormat::ITF),
+        entry<TQRCodeReader>(TBarcodeFormat::QR_CODE),
+        entry<TDataMatrixReader>(TBarcodeFormat::DATA_MATRIX),
+        entry<TEAN13Reader>(TBarcodeFormat::EAN_13),
+        entry<TEAN8Reader>(TBarcodeFormat::EAN_8),
+        entry<TUPCAReader>(TBarcodeFormat::UPC_A),
+        entry<TUPCEReader>(TBarcodeFormat::UPC_E),
+        code39Entry(),
     };
     return entries;
 }

@@ -24,10 +24,16 @@ public:
     std::unique_ptr<TReadResult> decodeWithCurrentHints(TBinaryBitmap& image) { return decodeInternal(image); }
     std::unique_ptr<TReadResult> decodeWithState(TBinaryBitmap& image);
     void reset() override;
-    void freeReaders() { FReaders.clear(); FHaveReaders = false; }
+    void freeReaders() {
+        FReaders.clear();
+        FHaveReaders = false;
+    }
 
     // Replaces the reader list by a caller-made one (tried in the given order).
-    void setReaders(std::vector<std::shared_ptr<IReader>> list) { FReaders = std::move(list); FHaveReaders = true; }
+    void setReaders(std::vector<std::shared_ptr<IReader>> list) {
+        FReaders = std::move(list);
+        FHaveReaders = true;
+    }
     // The readers in their current order.
     const std::vector<std::shared_ptr<IReader>>& readers() const { return FReaders; }
 

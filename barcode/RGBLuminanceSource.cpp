@@ -29,12 +29,13 @@ TBitmapFormat determineFormat(size_t byteCount, int width, int height) {
     case 2: return TBitmapFormat::RGB565;
     case 3: return TBitmapFormat::RGB24;
     case 4: return TBitmapFormat::RGB32;
-    default:
-        throw EArgumentError("The bitmap format could not be determined. Please specify the correct value.");
+    default: throw EArgumentError("The bitmap format could not be determined. Please specify the correct value.");
     }
 }
 
-uint8_t luminance(unsigned r, unsigned g, unsigned b) { return static_cast<uint8_t>((19562u * r + 38550u * g + 7424u * b) >> 16); }
+uint8_t luminance(unsigned r, unsigned g, unsigned b) {
+    return static_cast<uint8_t>((19562u * r + 38550u * g + 7424u * b) >> 16);
+}
 
 // A grey level blended over white by its alpha.
 uint8_t blend(uint8_t l, unsigned a) { return static_cast<uint8_t>(((a * l) >> 8) + ((65025u - 255u * a) >> 8)); }
@@ -84,8 +85,8 @@ TRGBLuminanceSource::TRGBLuminanceSource(const std::vector<uint8_t>& raw, int wi
     }
 }
 
-std::shared_ptr<TRGBLuminanceSource> TRGBLuminanceSource::fromLuminances(std::vector<uint8_t> luminanceArray,
-                                                                         int width, int height) {
+std::shared_ptr<TRGBLuminanceSource> TRGBLuminanceSource::fromLuminances(std::vector<uint8_t> luminanceArray, int width,
+                                                                         int height) {
     auto source = std::make_shared<TRGBLuminanceSource>(0, 0);
     source->FWidth = width;
     source->FHeight = height;

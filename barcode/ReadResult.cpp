@@ -12,9 +12,9 @@ TReadResult::TReadResult(std::string text, std::vector<uint8_t> rawBytes, std::v
 }
 
 std::unique_ptr<TReadResult> TReadResult::fromDecoderResult(TDecoderResult&& decoded, std::vector<TResultPoint> points,
-                                                          TBarcodeFormat format) {
-    auto result = std::make_unique<TReadResult>(std::move(decoded.Text), std::move(decoded.RawBytes), std::move(points),
-                                                format);
+                                                            TBarcodeFormat format) {
+    auto result =
+        std::make_unique<TReadResult>(std::move(decoded.Text), std::move(decoded.RawBytes), std::move(points), format);
     if (decoded.ByteSegments)
         result->putMetaData(TResultMetadataType::BYTE_SEGMENTS,
                             TResultMetaData::createByteSegmentsMetadata(decoded.ByteSegments));

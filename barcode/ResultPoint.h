@@ -64,9 +64,8 @@ struct TResultPointHelpers {
             b = patterns[2], a = patterns[0], c = patterns[1];
         }
         // Products of single-precision differences are exact in double; round once at the end.
-        const auto turn = static_cast<float>(
-            (double{c.x()} - double{b.x()}) * (double{a.y()} - double{b.y()}) -
-            (double{c.y()} - double{b.y()}) * (double{a.x()} - double{b.x()}));
+        const auto turn = static_cast<float>((double{c.x()} - double{b.x()}) * (double{a.y()} - double{b.y()}) -
+                                             (double{c.y()} - double{b.y()}) * (double{a.x()} - double{b.x()}));
         if (turn < 0.0f) std::swap(a, c);
         patterns[0] = a;
         patterns[1] = b;

@@ -107,8 +107,7 @@ std::string TStringUtils::guessEncoding(std::span<const uint8_t> bytes, const TH
 
     const bool utf8Bom = length > 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
     if (canBeUTF8 && (utf8Bom || utf2BytesChars + utf3BytesChars + utf4BytesChars > 0)) return "UTF-8";
-    if (canBeShiftJIS &&
-        (ASSUME_SHIFT_JIS || sjisMaxKatakanaWordLength >= 3 || sjisMaxDoubleBytesWordLength >= 3))
+    if (canBeShiftJIS && (ASSUME_SHIFT_JIS || sjisMaxKatakanaWordLength >= 3 || sjisMaxDoubleBytesWordLength >= 3))
         return SHIFT_JIS;
     if (canBeISO88591 && canBeShiftJIS) {
         return (sjisMaxKatakanaWordLength == 2 && sjisKatakanaChars == 2) ||
@@ -146,16 +145,16 @@ bool isDigits(std::string_view text) {
 // Chinese names share GB18030, a superset of GB2312 and GBK.
 const std::map<std::string, std::string, std::less<>>& converterNames() {
     static const std::map<std::string, std::string, std::less<>> names = {
-        {"SJIS", "CP932"},         {"SHIFT_JIS", "CP932"},   {"SHIFT-JIS", "CP932"},   {"CP932", "CP932"},
-        {"BIG5", "CP950"},         {"CP950", "CP950"},       {"GB2312", "GB18030"},    {"GBK", "GB18030"},
-        {"EUC_CN", "GB18030"},     {"EUC-CN", "GB18030"},    {"GB18030", "GB18030"},   {"CP936", "GB18030"},
-        {"CP54936", "GB18030"},    {"EUC_KR", "EUC-KR"},     {"EUC-KR", "EUC-KR"},     {"CP51949", "EUC-KR"},
-        {"CP437", "IBM437"},       {"UNICODEBIG", "UTF-16BE"}, {"UTF-16BE", "UTF-16BE"}, {"CP1201", "UTF-16BE"},
-        {"UTF-16", "UTF-16LE"},    {"UTF-16LE", "UTF-16LE"}, {"UNICODE", "UTF-16LE"},  {"CP1200", "UTF-16LE"},
-        {"UTF8", "UTF-8"},         {"UTF-8", "UTF-8"},       {"CP65001", "UTF-8"},     {"US-ASCII", "ASCII"},
-        {"ASCII", "ASCII"},        {"CP20127", "ASCII"},     {"CP28591", "ISO-8859-1"}, {"CP28592", "ISO-8859-2"},
-        {"CP28593", "ISO-8859-3"}, {"CP28594", "ISO-8859-4"}, {"CP28595", "ISO-8859-5"}, {"CP28596", "ISO-8859-6"},
-        {"CP28597", "ISO-8859-7"}, {"CP28598", "ISO-8859-8"}, {"CP28599", "ISO-8859-9"}, {"CP28603", "ISO-8859-13"},
+        {"SJIS", "CP932"},          {"SHIFT_JIS", "CP932"},     {"SHIFT-JIS", "CP932"},    {"CP932", "CP932"},
+        {"BIG5", "CP950"},          {"CP950", "CP950"},         {"GB2312", "GB18030"},     {"GBK", "GB18030"},
+        {"EUC_CN", "GB18030"},      {"EUC-CN", "GB18030"},      {"GB18030", "GB18030"},    {"CP936", "GB18030"},
+        {"CP54936", "GB18030"},     {"EUC_KR", "EUC-KR"},       {"EUC-KR", "EUC-KR"},      {"CP51949", "EUC-KR"},
+        {"CP437", "IBM437"},        {"UNICODEBIG", "UTF-16BE"}, {"UTF-16BE", "UTF-16BE"},  {"CP1201", "UTF-16BE"},
+        {"UTF-16", "UTF-16LE"},     {"UTF-16LE", "UTF-16LE"},   {"UNICODE", "UTF-16LE"},   {"CP1200", "UTF-16LE"},
+        {"UTF8", "UTF-8"},          {"UTF-8", "UTF-8"},         {"CP65001", "UTF-8"},      {"US-ASCII", "ASCII"},
+        {"ASCII", "ASCII"},         {"CP20127", "ASCII"},       {"CP28591", "ISO-8859-1"}, {"CP28592", "ISO-8859-2"},
+        {"CP28593", "ISO-8859-3"},  {"CP28594", "ISO-8859-4"},  {"CP28595", "ISO-8859-5"}, {"CP28596", "ISO-8859-6"},
+        {"CP28597", "ISO-8859-7"},  {"CP28598", "ISO-8859-8"},  {"CP28599", "ISO-8859-9"}, {"CP28603", "ISO-8859-13"},
         {"CP28605", "ISO-8859-15"},
     };
     return names;

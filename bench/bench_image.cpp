@@ -33,7 +33,8 @@ std::vector<uint8_t> makeBmp(int width, int height) {
         for (int x = 0; x < width; ++x) {
             const int base = ((x / 37 + y / 23) % 3 == 0) ? 40 : 200;
             const uint8_t v = static_cast<uint8_t>(base + static_cast<int>(random() % 32));
-            uint8_t* p = file.data() + 54 + static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x) * 3;
+            uint8_t* p =
+                file.data() + 54 + static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x) * 3;
             p[0] = p[1] = p[2] = v;
         }
     return file;

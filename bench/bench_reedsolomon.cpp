@@ -53,9 +53,8 @@ void BM_SampleGridVersion40(benchmark::State& state) {
     const int dimension = 177;
     const float d = static_cast<float>(dimension);
     for (auto _ : state) {
-        auto bits = TDefaultGridSampler::sampleGrid(image, dimension, dimension, 3.5f, 3.5f, d - 3.5f, 3.5f,
-                                                    d - 3.5f, d - 3.5f, 3.5f, d - 3.5f, 40, 35, 950, 60, 930,
-                                                    965, 25, 940);
+        auto bits = TDefaultGridSampler::sampleGrid(image, dimension, dimension, 3.5f, 3.5f, d - 3.5f, 3.5f, d - 3.5f,
+                                                    d - 3.5f, 3.5f, d - 3.5f, 40, 35, 950, 60, 930, 965, 25, 940);
         benchmark::DoNotOptimize(bits);
         if (!bits) state.SkipWithError("sampling failed");
     }

@@ -44,14 +44,12 @@ struct DibHeader {
 };
 
 std::optional<DibHeader> parseDibHeader(std::span<const uint8_t> dib) {
-    if (dib.size() < 4)
-        return std::nullopt;
+    if (dib.size() < 4) return std::nullopt;
     DibHeader h;
     h.headerSize = readU32(dib, 0);
     int64_t signedHeight = 0;
     if (h.headerSize == CORE_HEADER_SIZE) {
-        if (dib.size() < CORE_HEADER_SIZE)
-            return std::nullopt;
+        if (dib.size() < CORE_HEADER_SIZE) return std::nullopt;
         h.width = readU16(dib, 4);
         signedHeight = readU16(dib, 6);
         h.bitCount = readU16(dib, 10);
@@ -59,8 +57,7 @@ std::optional<DibHeader> parseDibHeader(std::span<const uint8_t> dib) {
         h.paletteOffset = CORE_HEADER_SIZE;
     } else if (h.headerSize == 40 || h.headerSize == 52 || h.headerSize == 56 || h.headerSize == 108 ||
                h.headerSize == 124) {
-        if (dib.size() < h.headerSize)
-            return std::nullopt;
+        if (dib.size() < h.headerSize) return std::nullopt;
         h.width = readI32(dib, 4);
         signedHeight = readI32(dib, 8);
         h.bitCount = readU16(dib, 14);
@@ -72,13 +69,11 @@ std::optional<DibHeader> parseDibHeader(std::span<const uint8_t> dib) {
             size_t maskCount = h.compression == BI_ALPHABITFIELDS || h.headerSize >= 56 ? 4 : 3;
             if (h.headerSize == 40) {
                 h.paletteOffset += maskCount * 4;
-                if (dib.size() < h.paletteOffset)
-                    return std::nullopt;
+                if (dib.size() < h.paletteOffset) return std::nullopt;
             } else if (maskCount * 4 > h.headerSize - 40) {
                 maskCount = (h.headerSize - 40) / 4;
             }
-            for (size_t i = 0; i < maskCount; ++i)
-                h.masks[i] = readU32(dib, 40 + 4 * i);
+            for (size_t i = 0; i < maskCount; ++i) h.masks[i] = readU32(dib, 40 + 4 * i);
         }
     } else {
         return std::nullopt;
@@ -93,23 +88,18 @@ std::optional<DibHeader> parseDibHeader(std::span<const uint8_t> dib) {
             return std::nullopt;
         break;
     case BI_RLE8:
-        if (h.bitCount != 8)
-            return std::nullopt;
+        if (h.bitCount != 8) return std::nullopt;
         break;
     case BI_RLE4:
-        if (h.bitCount != 4)
-            return std::nullopt;
+        if (h.bitCount != 4) return std::nullopt;
         break;
     case BI_BITFIELDS:
     case BI_ALPHABITFIELDS:
-        if (h.bitCount != 16 && h.bitCount != 32)
-            return std::nullopt;
+        if (h.bitCount != 16 && h.bitCount != 32) return std::nullopt;
         break;
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
-    if (!pictureSizeAllowed(h.width, h.height))
-        return std::nullopt;
+    if (!pictureSizeAllowed(h.width, h.height)) return std::nullopt;
     return h;
 }
 
@@ -122,8 +112,7 @@ struct Channel {
     explicit Channel(uint32_t m) : mask(m), shift(m ? std::countr_zero(m) : 0), maximum(m ? m >> shift : 0) {}
 
     uint8_t extract(uint32_t pixel) const {
-        if (maximum == 0)
-            return 0;
+        if (maximum == 0) return 0;
         const uint64_t value = (pixel & mask) >> shift;
         return static_cast<uint8_t>((value * 255 + maximum / 2) / maximum);
     }
@@ -132,8 +121,7 @@ struct Channel {
 using Palette = std::array<std::array<uint8_t, 3>, 256>; // red, green, blue
 
 size_t paletteEntriesOf(const DibHeader& h) {
-    if (h.bitCount > 8)
-        return 0;
+    if (h.bitCount > 8) return 0;
     const size_t full = size_t{1} << h.bitCount;
     return h.colorsUsed == 0 || h.colorsUsed > full ? full : h.colorsUsed;
 }
@@ -185,15 +173,13 @@ void decodeRows(std::span<const uint8_t> pixels, const DibHeader& h, const Palet
                 putColour(out, palette[static_cast<size_t>(index)]);
                 break;
             }
-            case 24:
-                out[0] = src[3 * x + 2], out[1] = src[3 * x + 1], out[2] = src[3 * x], out[3] = 255;
-                break;
+            case 24: out[0] = src[3 * x + 2], out[1] = src[3 * x + 1], out[2] = src[3 * x], out[3] = 255; break;
             default: {
                 const uint8_t* p = src + x * (h.bitCount / 8);
-                const uint32_t value = h.bitCount == 16 ? static_cast<uint32_t>(p[0] | (p[1] << 8))
-                                                        : static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                                              (static_cast<uint32_t>(p[2]) << 16) |
-                                                              (static_cast<uint32_t>(p[3]) << 24);
+                const uint32_t value =
+                    h.bitCount == 16 ? static_cast<uint32_t>(p[0] | (p[1] << 8))
+                                     : static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
                 out[0] = red.extract(value), out[1] = green.extract(value), out[2] = blue.extract(value);
                 out[3] = alpha.maximum ? alpha.extract(value) : 255;
             }
@@ -207,8 +193,7 @@ void decodeRows(std::span<const uint8_t> pixels, const DibHeader& h, const Palet
 // before the picture is complete.
 bool decodeRunLength(std::span<const uint8_t> data, const DibHeader& h, const Palette& palette, TRgbaImage& image) {
     for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            putColour(image.pixel(x, y), palette[0]);
+        for (int x = 0; x < image.width; ++x) putColour(image.pixel(x, y), palette[0]);
     const bool fourBit = h.compression == BI_RLE4;
     int64_t x = 0, row = 0;
     size_t pos = 0;
@@ -218,13 +203,11 @@ bool decodeRunLength(std::span<const uint8_t> data, const DibHeader& h, const Pa
         ++x;
     };
     while (row < h.height) {
-        if (data.size() - pos < 2)
-            return false;
+        if (data.size() - pos < 2) return false;
         const int count = data[pos], value = data[pos + 1];
         pos += 2;
         if (count > 0) {
-            for (int i = 0; i < count; ++i)
-                put(fourBit ? ((i & 1) ? value & 0x0F : value >> 4) : value);
+            for (int i = 0; i < count; ++i) put(fourBit ? ((i & 1) ? value & 0x0F : value >> 4) : value);
             continue;
         }
         switch (value) {
@@ -235,8 +218,7 @@ bool decodeRunLength(std::span<const uint8_t> data, const DibHeader& h, const Pa
         case 1: // end of bitmap
             return true;
         case 2: // move right and up
-            if (data.size() - pos < 2)
-                return false;
+            if (data.size() - pos < 2) return false;
             x += data[pos];
             row += data[pos + 1];
             pos += 2;
@@ -244,8 +226,7 @@ bool decodeRunLength(std::span<const uint8_t> data, const DibHeader& h, const Pa
         default: { // literal pixels, padded to an even number of bytes
             const size_t bytes = fourBit ? (static_cast<size_t>(value) + 1) / 2 : static_cast<size_t>(value);
             const size_t padded = (bytes + 1) & ~size_t{1};
-            if (data.size() - pos < padded)
-                return false;
+            if (data.size() - pos < padded) return false;
             for (int i = 0; i < value; ++i) {
                 const uint8_t byte = data[pos + static_cast<size_t>(fourBit ? i / 2 : i)];
                 put(fourBit ? ((i & 1) ? byte & 0x0F : byte >> 4) : byte);
@@ -260,14 +241,12 @@ bool decodeRunLength(std::span<const uint8_t> data, const DibHeader& h, const Pa
 // Alpha that is zero everywhere means the writer did not use it.
 bool alphaUnused(const TRgbaImage& image) {
     for (size_t i = 3; i < image.rgba.size(); i += 4)
-        if (image.rgba[i] != 0)
-            return false;
+        if (image.rgba[i] != 0) return false;
     return true;
 }
 
 void makeOpaque(TRgbaImage& image) {
-    for (size_t i = 3; i < image.rgba.size(); i += 4)
-        image.rgba[i] = 255;
+    for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
 }
 
 // Decodes the pixels at `pixelOffset` (from the start of the header).
@@ -282,11 +261,9 @@ std::optional<TRgbaImage> decodeDib(std::span<const uint8_t> dib, const DibHeade
         return std::nullopt;
 
     auto image = TRgbaImage::create(h.width, h.height);
-    if (!image)
-        return std::nullopt;
+    if (!image) return std::nullopt;
     if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
-        if (!decodeRunLength(pixels, h, palette, *image))
-            return std::nullopt;
+        if (!decodeRunLength(pixels, h, palette, *image)) return std::nullopt;
     } else {
         decodeRows(pixels, h, palette, alphaInFourthByte, *image);
     }
@@ -296,8 +273,7 @@ std::optional<TRgbaImage> decodeDib(std::span<const uint8_t> dib, const DibHeade
 } // namespace
 
 std::optional<TBitmap> decodeBmp(std::span<const uint8_t> data) {
-    if (data.size() < FILE_HEADER_SIZE || data[0] != 'B' || data[1] != 'M')
-        return std::nullopt;
+    if (data.size() < FILE_HEADER_SIZE || data[0] != 'B' || data[1] != 'M') return std::nullopt;
     const uint32_t pixelOffset = readU32(data, 10);
     const std::span<const uint8_t> dib = data.subspan(FILE_HEADER_SIZE);
     const auto header = parseDibHeader(dib);
@@ -307,20 +283,16 @@ std::optional<TBitmap> decodeBmp(std::span<const uint8_t> data) {
     const size_t dibPixelOffset = pixelOffset - FILE_HEADER_SIZE;
     size_t entries = paletteEntriesOf(*header);
     const size_t room = (dibPixelOffset - header->paletteOffset) / header->paletteEntrySize;
-    if (entries > room)
-        entries = room;
+    if (entries > room) entries = room;
     auto image = decodeDib(dib, *header, entries, dibPixelOffset, false);
-    if (!image)
-        return std::nullopt;
-    if (alphaUnused(*image))
-        makeOpaque(*image);
+    if (!image) return std::nullopt;
+    if (alphaUnused(*image)) makeOpaque(*image);
     return flattenOnWhite(std::move(*image));
 }
 
 std::optional<TIconBitmapInfo> readIconBitmapInfo(std::span<const uint8_t> data) {
     auto header = parseDibHeader(data);
-    if (!header || header->height < 2)
-        return std::nullopt;
+    if (!header || header->height < 2) return std::nullopt;
     return TIconBitmapInfo{header->width, header->height / 2, header->bitCount};
 }
 
@@ -332,13 +304,11 @@ std::optional<TBitmap> decodeIconBitmap(std::span<const uint8_t> data) {
     const size_t entries = paletteEntriesOf(*header);
     const size_t pixelOffset = header->paletteOffset + entries * header->paletteEntrySize;
     auto image = decodeDib(data, *header, entries, pixelOffset, true);
-    if (!image)
-        return std::nullopt;
+    if (!image) return std::nullopt;
 
     // The transparency mask follows the colour pixels, rows in the same order.
     // Pictures with alpha of their own do without it; a missing mask means opaque.
-    if (header->bitCount == 32 && !alphaUnused(*image))
-        return flattenOnWhite(std::move(*image));
+    if (header->bitCount == 32 && !alphaUnused(*image)) return flattenOnWhite(std::move(*image));
     makeOpaque(*image);
     const uint64_t maskOffset =
         pixelOffset + static_cast<uint64_t>(rowStride(*header)) * static_cast<uint64_t>(header->height);
@@ -348,8 +318,7 @@ std::optional<TBitmap> decodeIconBitmap(std::span<const uint8_t> data) {
             const uint8_t* mask = data.data() + maskOffset + static_cast<uint64_t>(row) * maskStride;
             const int y = destinationRow(*header, row);
             for (int64_t x = 0; x < header->width; ++x)
-                if ((mask[x / 8] >> (7 - x % 8)) & 1)
-                    image->pixel(static_cast<int>(x), y)[3] = 0;
+                if ((mask[x / 8] >> (7 - x % 8)) & 1) image->pixel(static_cast<int>(x), y)[3] = 0;
         }
     }
     return flattenOnWhite(std::move(*image));

@@ -30,7 +30,8 @@ uint32_t readBigU32(std::span<const uint8_t> data, size_t offset) {
 }
 
 bool isPng(std::span<const uint8_t> image) {
-    return image.size() >= PNG_SIGNATURE.size() && std::equal(PNG_SIGNATURE.begin(), PNG_SIGNATURE.end(), image.begin());
+    return image.size() >= PNG_SIGNATURE.size() &&
+           std::equal(PNG_SIGNATURE.begin(), PNG_SIGNATURE.end(), image.begin());
 }
 
 struct Candidate {
@@ -44,26 +45,22 @@ std::optional<Candidate> describe(std::span<const uint8_t> image) {
     if (isPng(image)) {
         // The header chunk follows the signature: length, "IHDR", width, height, depth, colour type.
         constexpr size_t IHDR_END = 8 + 8 + 13;
-        if (image.size() < IHDR_END)
-            return std::nullopt;
+        if (image.size() < IHDR_END) return std::nullopt;
         const int64_t width = readBigU32(image, 16), height = readBigU32(image, 20);
-        if (!pictureSizeAllowed(width, height))
-            return std::nullopt;
+        if (!pictureSizeAllowed(width, height)) return std::nullopt;
         const int bitDepth = image[24], colourType = image[25];
         const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
         return Candidate{image, width * height, bitDepth * channels};
     }
     const auto info = readIconBitmapInfo(image);
-    if (!info)
-        return std::nullopt;
+    if (!info) return std::nullopt;
     return Candidate{image, info->width * info->height, info->bitCount};
 }
 
 } // namespace
 
 std::optional<TBitmap> decodeIco(std::span<const uint8_t> data) {
-    if (data.size() < DIRECTORY_SIZE || readU16(data, 0) != 0)
-        return std::nullopt;
+    if (data.size() < DIRECTORY_SIZE || readU16(data, 0) != 0) return std::nullopt;
     const uint16_t kind = readU16(data, 2), count = readU16(data, 4);
     if ((kind != 1 && kind != 2) || count == 0 || data.size() < DIRECTORY_SIZE + ENTRY_SIZE * count)
         return std::nullopt;
@@ -73,15 +70,13 @@ std::optional<TBitmap> decodeIco(std::span<const uint8_t> data) {
         const size_t entry = DIRECTORY_SIZE + ENTRY_SIZE * i;
         const uint64_t size = readU32(data, entry + 8), offset = readU32(data, entry + 12);
         // An entry outside the file means the file is cut short or damaged.
-        if (size == 0 || offset > data.size() || size > data.size() - offset)
-            return std::nullopt;
+        if (size == 0 || offset > data.size() || size > data.size() - offset) return std::nullopt;
         const auto candidate = describe(data.subspan(static_cast<size_t>(offset), static_cast<size_t>(size)));
         if (candidate && (!best || candidate->area > best->area ||
                           (candidate->area == best->area && candidate->depth > best->depth)))
             best = candidate;
     }
-    if (!best)
-        return std::nullopt;
+    if (!best) return std::nullopt;
     return isPng(best->image) ? decodePng(best->image) : decodeIconBitmap(best->image);
 }
 

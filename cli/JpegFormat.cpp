@@ -45,8 +45,7 @@ struct JpegDecoder {
         errors.base.output_message = printNothing;
     }
     ~JpegDecoder() {
-        if (created)
-            jpeg_destroy_decompress(&info);
+        if (created) jpeg_destroy_decompress(&info);
     }
     JpegDecoder(const JpegDecoder&) = delete;
     JpegDecoder& operator=(const JpegDecoder&) = delete;
@@ -57,15 +56,12 @@ struct JpegDecoder {
 
 bool startDecoding(JpegDecoder* decoder, const uint8_t* data, size_t size) {
     jpeg_decompress_struct* info = &decoder->info;
-    if (setjmp(decoder->errors.jump))
-        return false;
+    if (setjmp(decoder->errors.jump)) return false;
     jpeg_create_decompress(info);
     decoder->created = true;
     jpeg_mem_src(info, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK)
-        return false;
-    if (!pictureSizeAllowed(info->image_width, info->image_height))
-        return false;
+    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
+    if (!pictureSizeAllowed(info->image_width, info->image_height)) return false;
     const bool inks = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
     info->out_color_space = inks ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(info);
@@ -78,17 +74,14 @@ uint8_t inkToLight(int cyan, int black) { return static_cast<uint8_t>((cyan * bl
 // Reads every row into `bitmap` (blue, green, red); ink rows pass through `inkRow`.
 bool readRows(JpegDecoder* decoder, uint8_t* bitmap, size_t stride, uint8_t* inkRow) {
     jpeg_decompress_struct* info = &decoder->info;
-    if (setjmp(decoder->errors.jump))
-        return false;
+    if (setjmp(decoder->errors.jump)) return false;
     // Adobe's writers store ink values inverted.
     const bool inverted = info->saw_Adobe_marker;
     while (info->output_scanline < info->output_height) {
         uint8_t* out = bitmap + info->output_scanline * stride;
         JSAMPROW row = inkRow ? inkRow : out;
-        if (jpeg_read_scanlines(info, &row, 1) != 1)
-            return false;
-        if (!inkRow)
-            continue;
+        if (jpeg_read_scanlines(info, &row, 1) != 1) return false;
+        if (!inkRow) continue;
         for (JDIMENSION x = 0; x < info->output_width; ++x) {
             const uint8_t* ink = inkRow + 4 * x;
             const int c = inverted ? ink[0] : 255 - ink[0], m = inverted ? ink[1] : 255 - ink[1],
@@ -102,11 +95,9 @@ bool readRows(JpegDecoder* decoder, uint8_t* bitmap, size_t stride, uint8_t* ink
 } // namespace
 
 std::optional<TBitmap> decodeJpeg(std::span<const uint8_t> data) {
-    if (data.size() < 2 || data[0] != 0xFF || data[1] != 0xD8)
-        return std::nullopt;
+    if (data.size() < 2 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
     JpegDecoder decoder;
-    if (!startDecoding(&decoder, data.data(), data.size()))
-        return std::nullopt;
+    if (!startDecoding(&decoder, data.data(), data.size())) return std::nullopt;
     TBitmap bitmap(static_cast<int>(decoder.info.output_width), static_cast<int>(decoder.info.output_height));
     std::vector<uint8_t> inkRow(decoder.info.output_components == 4 ? size_t{decoder.info.output_width} * 4 : 0);
     if (!readRows(&decoder, bitmap.pixels.data(), static_cast<size_t>(bitmap.width) * 3,

@@ -25,11 +25,9 @@ using Decoder = std::optional<TBitmap> (*)(std::span<const uint8_t>);
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
     return true;
 }
 
@@ -38,11 +36,11 @@ Decoder decoderFor(std::string_view extension) {
         std::string_view extension;
         Decoder decoder;
     };
-    static constexpr Kind KINDS[] = {{"bmp", decodeBmp},   {"png", decodePng},  {"jpg", decodeJpeg}, {"jpeg", decodeJpeg},
-                                     {"tif", decodeTiff},  {"tiff", decodeTiff}, {"ico", decodeIco}};
+    static constexpr Kind KINDS[] = {{"bmp", decodeBmp},   {"png", decodePng},  {"jpg", decodeJpeg},
+                                     {"jpeg", decodeJpeg}, {"tif", decodeTiff}, {"tiff", decodeTiff},
+                                     {"ico", decodeIco}};
     for (const Kind& kind : KINDS)
-        if (equalsIgnoringCase(kind.extension, extension))
-            return kind.decoder;
+        if (equalsIgnoringCase(kind.extension, extension)) return kind.decoder;
     return nullptr;
 }
 
@@ -57,23 +55,19 @@ std::string_view extensionOf(std::string_view path) {
 // The whole content of a regular file. Opening does not wait on pipes or devices.
 std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
+    if (fd < 0) return std::nullopt;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > MAX_FILE_SIZE)
-        return std::nullopt;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > MAX_FILE_SIZE) return std::nullopt;
     std::vector<uint8_t> content(static_cast<size_t>(status.st_size));
     size_t done = 0;
     while (done < content.size()) {
         const ssize_t got = ::read(fd, content.data() + done, content.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
         done += static_cast<size_t>(got);
     }
     content.resize(done);
@@ -84,8 +78,7 @@ std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path) {
 
 std::optional<TBitmap> loadPictureFromMemory(std::span<const uint8_t> data, std::string_view extension) {
     const Decoder decoder = decoderFor(extension);
-    if (!decoder)
-        return std::nullopt;
+    if (!decoder) return std::nullopt;
     try {
         return decoder(data);
     } catch (...) { // out of memory, above all
@@ -95,15 +88,12 @@ std::optional<TBitmap> loadPictureFromMemory(std::span<const uint8_t> data, std:
 
 std::optional<TBitmap> loadPicture(const std::string& path) {
     // Embedded NULs would make the path name a different file.
-    if (path.find('\0') != std::string::npos)
-        return std::nullopt;
+    if (path.find('\0') != std::string::npos) return std::nullopt;
     const std::string_view extension = extensionOf(path);
-    if (!decoderFor(extension))
-        return std::nullopt;
+    if (!decoderFor(extension)) return std::nullopt;
     try {
         const auto content = readRegularFile(path);
-        if (!content)
-            return std::nullopt;
+        if (!content) return std::nullopt;
         return loadPictureFromMemory(*content, extension);
     } catch (...) {
         return std::nullopt;

@@ -21,8 +21,7 @@ struct MemoryInput {
 
 void readFromMemory(png_structp png, png_bytep out, size_t length) {
     auto* input = static_cast<MemoryInput*>(png_get_io_ptr(png));
-    if (input->size - input->position < length)
-        png_error(png, "unexpected end of data");
+    if (input->size - input->position < length) png_error(png, "unexpected end of data");
     std::memcpy(out, input->data + input->position, length);
     input->position += length;
 }
@@ -36,12 +35,10 @@ class PngReadStruct {
 public:
     PngReadStruct() {
         png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failSilently, ignoreWarning);
-        if (png)
-            info = png_create_info_struct(png);
+        if (png) info = png_create_info_struct(png);
     }
     ~PngReadStruct() {
-        if (png)
-            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
     PngReadStruct(const PngReadStruct&) = delete;
     PngReadStruct& operator=(const PngReadStruct&) = delete;
@@ -55,29 +52,25 @@ public:
 
 // Reads the header and asks for 8-bit red, green, blue, alpha rows.
 bool readHeader(png_structp png, png_infop info, MemoryInput* input, uint32_t* width, uint32_t* height) {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
+    if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, input, readFromMemory);
     png_set_user_limits(png, static_cast<uint32_t>(MAX_PICTURE_SIDE), static_cast<uint32_t>(MAX_PICTURE_SIDE));
     png_read_info(png, info);
-    if (!pictureSizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info)))
-        return false;
+    if (!pictureSizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info))) return false;
     png_set_expand(png);
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(png_get_image_width(png, info)) * 4)
-        return false;
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(png_get_image_width(png, info)) * 4) return false;
     *width = png_get_image_width(png, info);
     *height = png_get_image_height(png, info);
     return true;
 }
 
 bool readRows(png_structp png, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
+    if (setjmp(png_jmpbuf(png))) return false;
     png_read_image(png, rows);
     return true;
 }
@@ -85,23 +78,17 @@ bool readRows(png_structp png, png_bytepp rows) {
 } // namespace
 
 std::optional<TBitmap> decodePng(std::span<const uint8_t> data) {
-    if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0)
-        return std::nullopt;
+    if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) return std::nullopt;
     PngReadStruct reader;
-    if (!reader.png || !reader.info)
-        return std::nullopt;
+    if (!reader.png || !reader.info) return std::nullopt;
     MemoryInput input{data.data(), data.size(), 0};
     uint32_t width = 0, height = 0;
-    if (!readHeader(reader.png, reader.info, &input, &width, &height))
-        return std::nullopt;
+    if (!readHeader(reader.png, reader.info, &input, &width, &height)) return std::nullopt;
     auto image = TRgbaImage::create(width, height);
-    if (!image)
-        return std::nullopt;
+    if (!image) return std::nullopt;
     std::vector<png_bytep> rows(height);
-    for (uint32_t y = 0; y < height; ++y)
-        rows[y] = image->row(static_cast<int>(y));
-    if (!readRows(reader.png, rows.data()))
-        return std::nullopt;
+    for (uint32_t y = 0; y < height; ++y) rows[y] = image->row(static_cast<int>(y));
+    if (!readRows(reader.png, rows.data())) return std::nullopt;
     return flattenOnWhite(std::move(*image));
 }
 

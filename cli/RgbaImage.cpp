@@ -10,14 +10,12 @@ bool pictureSizeAllowed(int64_t width, int64_t height) {
 }
 
 std::optional<TRgbaImage> TRgbaImage::create(int64_t width, int64_t height) {
-    if (!pictureSizeAllowed(width, height))
-        return std::nullopt;
+    if (!pictureSizeAllowed(width, height)) return std::nullopt;
     TRgbaImage image;
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
     image.rgba.resize(static_cast<size_t>(width * height) * 4, 0);
-    for (size_t i = 3; i < image.rgba.size(); i += 4)
-        image.rgba[i] = 255;
+    for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
     return image;
 }
 

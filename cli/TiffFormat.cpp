@@ -29,8 +29,7 @@ MemoryFile* fileOf(thandle_t handle) { return static_cast<MemoryFile*>(handle); 
 
 tmsize_t readFile(thandle_t handle, void* buffer, tmsize_t length) {
     MemoryFile* file = fileOf(handle);
-    if (length <= 0 || file->position >= file->size)
-        return 0;
+    if (length <= 0 || file->position >= file->size) return 0;
     const uint64_t available = file->size - file->position;
     const uint64_t count = static_cast<uint64_t>(length) < available ? static_cast<uint64_t>(length) : available;
     std::memcpy(buffer, file->data + file->position, count);
@@ -52,8 +51,7 @@ toff_t seekFile(thandle_t handle, toff_t offset, int whence) {
     else if (whence != SEEK_SET)
         return static_cast<toff_t>(-1);
     const uint64_t target = base + offset;
-    if (target > (uint64_t{1} << 62))
-        return static_cast<toff_t>(-1);
+    if (target > (uint64_t{1} << 62)) return static_cast<toff_t>(-1);
     file->position = target;
     return target;
 }
@@ -90,8 +88,7 @@ struct TiffDeleter {
 std::optional<TBitmap> decodeTiff(std::span<const uint8_t> data) {
     silenceLibraryMessages();
     std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
-    if (!options)
-        return std::nullopt;
+    if (!options) return std::nullopt;
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), ignoreMessage, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreMessage, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MAX_TIFF_ALLOCATION);
@@ -100,17 +97,15 @@ std::optional<TBitmap> decodeTiff(std::span<const uint8_t> data) {
     std::unique_ptr<TIFF, TiffDeleter> tiff(TIFFClientOpenExt("memory", "rm", &file, readFile, refuseWrite, seekFile,
                                                               closeFile, sizeOfFile, refuseMap, noUnmap,
                                                               options.get()));
-    if (!tiff)
-        return std::nullopt;
+    if (!tiff) return std::nullopt;
     uint32_t width = 0, height = 0;
-    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
         return std::nullopt;
     char message[1024] = {};
-    if (!TIFFRGBAImageOK(tiff.get(), message))
-        return std::nullopt;
+    if (!TIFFRGBAImageOK(tiff.get(), message)) return std::nullopt;
     auto image = TRgbaImage::create(width, height);
-    if (!image)
-        return std::nullopt;
+    if (!image) return std::nullopt;
 
     std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
     if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 1))

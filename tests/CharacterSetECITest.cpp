@@ -23,16 +23,17 @@ void expectItemNotFound(int value) {
 } // namespace
 
 TEST(CharacterSetECITest, ValuesNameTheirCharacterSets) {
-    struct Case { int value; const char* name; };
+    struct Case {
+        int value;
+        const char* name;
+    };
     const std::vector<Case> cases{
-        {0, "CP437"},         {1, "ISO-8859-1"},    {2, "CP437"},         {3, "ISO-8859-1"},
-        {4, "ISO-8859-2"},    {5, "ISO-8859-3"},    {6, "ISO-8859-4"},    {7, "ISO-8859-5"},
-        {8, "ISO-8859-6"},    {9, "ISO-8859-7"},    {10, "ISO-8859-8"},   {11, "ISO-8859-9"},
-        {12, "ISO-8859-10"},  {13, "ISO-8859-11"},  {15, "ISO-8859-13"},  {16, "ISO-8859-14"},
-        {17, "ISO-8859-15"},  {18, "ISO-8859-16"},  {20, "SJIS"},         {21, "WINDOWS-1250"},
-        {22, "WINDOWS-1251"}, {23, "WINDOWS-1252"}, {24, "WINDOWS-1256"}, {25, "UTF-16BE"},
-        {26, "UTF-8"},        {27, "US-ASCII"},     {170, "US-ASCII"},    {28, "BIG5"},
-        {29, "GB18030"},      {30, "EUC-KR"},
+        {0, "CP437"},         {1, "ISO-8859-1"},    {2, "CP437"},         {3, "ISO-8859-1"},   {4, "ISO-8859-2"},
+        {5, "ISO-8859-3"},    {6, "ISO-8859-4"},    {7, "ISO-8859-5"},    {8, "ISO-8859-6"},   {9, "ISO-8859-7"},
+        {10, "ISO-8859-8"},   {11, "ISO-8859-9"},   {12, "ISO-8859-10"},  {13, "ISO-8859-11"}, {15, "ISO-8859-13"},
+        {16, "ISO-8859-14"},  {17, "ISO-8859-15"},  {18, "ISO-8859-16"},  {20, "SJIS"},        {21, "WINDOWS-1250"},
+        {22, "WINDOWS-1251"}, {23, "WINDOWS-1252"}, {24, "WINDOWS-1256"}, {25, "UTF-16BE"},    {26, "UTF-8"},
+        {27, "US-ASCII"},     {170, "US-ASCII"},    {28, "BIG5"},         {29, "GB18030"},     {30, "EUC-KR"},
     };
     for (const Case& c : cases) {
         const TCharacterSetECI* eci = TCharacterSetECI::getCharacterSetECIByValue(c.value);
@@ -63,15 +64,17 @@ TEST(CharacterSetECITest, UnregisteredAndOutOfRangeValues) {
 }
 
 TEST(CharacterSetECITest, NamesMatchWithoutCaseAndTheLastRegistrationWins) {
-    struct Case { const char* name; int value; };
+    struct Case {
+        const char* name;
+        int value;
+    };
     const std::vector<Case> cases{
-        {"CP437", 2},          {"cp437", 2},          {"ISO-8859-1", 3},    {"iso8859_1", 3},
-        {"ISO-8859-3", 5},     {"ISO-8859-4", 6},     {"ISO-8859-10", 12},  {"iso8859_10", 12},
-        {"ISO-8859-14", 16},   {"ISO8859_14", 16},    {"iso-8859-16", 18},  {"ISO8859_16", 18},
-        {"SJIS", 20},          {"shift_jis", 20},     {"cp1250", 21},       {"Windows-1256", 24},
-        {"UnicodeBig", 25},    {"utf8", 26},          {"UTF-8", 26},        {"US-ASCII", 170},
-        {"Big5", 28},          {"GB2312", 29},        {"euc_cn", 29},       {"GBK", 29},
-        {"gb18030", 29},       {"EUC_KR", 30},        {"euc-kr", 30},
+        {"CP437", 2},         {"cp437", 2},        {"ISO-8859-1", 3},  {"iso8859_1", 3},    {"ISO-8859-3", 5},
+        {"ISO-8859-4", 6},    {"ISO-8859-10", 12}, {"iso8859_10", 12}, {"ISO-8859-14", 16}, {"ISO8859_14", 16},
+        {"iso-8859-16", 18},  {"ISO8859_16", 18},  {"SJIS", 20},       {"shift_jis", 20},   {"cp1250", 21},
+        {"Windows-1256", 24}, {"UnicodeBig", 25},  {"utf8", 26},       {"UTF-8", 26},       {"US-ASCII", 170},
+        {"Big5", 28},         {"GB2312", 29},      {"euc_cn", 29},     {"GBK", 29},         {"gb18030", 29},
+        {"EUC_KR", 30},       {"euc-kr", 30},
     };
     for (const Case& c : cases) {
         const TCharacterSetECI* eci = TCharacterSetECI::getCharacterSetECIByName(c.name);
@@ -91,7 +94,11 @@ TEST(CharacterSetECITest, NamesMatchWithoutCaseAndTheLastRegistrationWins) {
 TEST(CharacterSetECITest, LatinSixEightAndTenConvertWithTheirOwnTables) {
     // 0xA2 is E with macron in Latin-6 (kra in Latin-4), 0xA1 is B with dot above in Latin-8
     // (inverted exclamation mark in Latin-1), 0xA1 is A with ogonek in Latin-10 (H with stroke in Latin-3).
-    struct Case { int value; uint8_t byte; const char* text; };
+    struct Case {
+        int value;
+        uint8_t byte;
+        const char* text;
+    };
     for (const Case& c : {Case{12, 0xA2, "\u0112"}, Case{16, 0xA1, "\u1E02"}, Case{18, 0xA1, "\u0104"}}) {
         const TCharacterSetECI* eci = TCharacterSetECI::getCharacterSetECIByValue(c.value);
         ASSERT_NE(eci, nullptr);

@@ -19,7 +19,8 @@ TBitMatrix drawGrid(int dimension, int moduleSize, int margin, int imageSize) {
     TBitMatrix image(imageSize, imageSize);
     for (int j = 0; j < dimension; ++j)
         for (int i = 0; i < dimension; ++i)
-            if (moduleAt(i, j)) image.setRegion(margin + i * moduleSize, margin + j * moduleSize, moduleSize, moduleSize);
+            if (moduleAt(i, j))
+                image.setRegion(margin + i * moduleSize, margin + j * moduleSize, moduleSize, moduleSize);
     return image;
 }
 
@@ -37,9 +38,9 @@ TEST(DefaultGridSamplerTest, SamplesAnAxisAlignedGrid) {
     const int dimension = 21, moduleSize = 5, margin = 10;
     const TBitMatrix image = drawGrid(dimension, moduleSize, margin, 125);
     const float far = static_cast<float>(margin + dimension * moduleSize);
-    const auto bits = TDefaultGridSampler::sampleGrid(image, dimension, dimension, 0, 0, dimension, 0, dimension,
-                                                      dimension, 0, dimension, margin, margin, far, margin, far,
-                                                      far, margin, far);
+    const auto bits =
+        TDefaultGridSampler::sampleGrid(image, dimension, dimension, 0, 0, dimension, 0, dimension, dimension, 0,
+                                        dimension, margin, margin, far, margin, far, far, margin, far);
     ASSERT_TRUE(bits);
     ASSERT_EQ(bits->width(), dimension);
     ASSERT_EQ(bits->height(), dimension);
@@ -65,8 +66,8 @@ TEST(DefaultGridSamplerTest, EachModuleReadsThePixelUnderItsCentre) {
         for (int i = 0; i < dimensionX; ++i) {
             std::array<float, 2> centre{i + 0.5f, j + 0.5f};
             scaled.transformPoints(centre);
-            const bool expected = image.getBit(static_cast<int>(std::floor(centre[0])),
-                                               static_cast<int>(std::floor(centre[1])));
+            const bool expected =
+                image.getBit(static_cast<int>(std::floor(centre[0])), static_cast<int>(std::floor(centre[1])));
             ASSERT_EQ(bits->getBit(i, j), expected) << i << "," << j;
         }
 }

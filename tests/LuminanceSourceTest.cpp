@@ -18,14 +18,19 @@ TEST(LuminanceSource, GreyFromBitmap) {
 }
 
 TEST(LuminanceSource, RawLayouts) {
-    struct Case { std::vector<uint8_t> bytes; int width; TBitmapFormat format; std::vector<uint8_t> expected; };
+    struct Case {
+        std::vector<uint8_t> bytes;
+        int width;
+        TBitmapFormat format;
+        std::vector<uint8_t> expected;
+    };
     const std::vector<Case> cases = {
         {{0xFF, 0x7F, 0x00, 0x80}, 2, TBitmapFormat::RGB565, {255, 0}},
-        {{0xFF, 0x7F, 0x00, 0x80, 0x11}, 2, TBitmapFormat::Unknown, {255, 0}},        // 5 bytes: RGB565
-        {{255, 0, 0, 0, 0, 255, 7}, 2, TBitmapFormat::Unknown, {76, 28}},             // 7 bytes: RGB24
+        {{0xFF, 0x7F, 0x00, 0x80, 0x11}, 2, TBitmapFormat::Unknown, {255, 0}}, // 5 bytes: RGB565
+        {{255, 0, 0, 0, 0, 255, 7}, 2, TBitmapFormat::Unknown, {76, 28}},      // 7 bytes: RGB24
         {{0, 0, 255, 255, 0, 0}, 2, TBitmapFormat::BGR24, {76, 28}},
         {{9, 200}, 2, TBitmapFormat::Gray8, {9, 200}},
-        {{0, 0, 0, 0, 255, 255, 255, 255}, 2, TBitmapFormat::RGBA32, {254, 254}},    // transparent, opaque white
+        {{0, 0, 0, 0, 255, 255, 255, 255}, 2, TBitmapFormat::RGBA32, {254, 254}}, // transparent, opaque white
         {{255, 0, 0, 0, 0, 0, 0, 0}, 2, TBitmapFormat::ARGB32, {0, 254}},
     };
     for (const Case& c : cases) {

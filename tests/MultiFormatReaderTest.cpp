@@ -28,22 +28,33 @@ std::vector<std::string> readerKinds(const TMultiFormatReader& reader) {
     for (const auto& r : reader.readers()) {
         const IReader& ref = *r;
         const std::type_info& type = typeid(ref);
-        if (type == typeid(TCode128Reader)) kinds.push_back("CODE_128");
-        else if (type == typeid(TCode93Reader)) kinds.push_back("CODE_93");
-        else if (type == typeid(TCode39Reader)) kinds.push_back("CODE_39");
-        else if (type == typeid(TITFReader)) kinds.push_back("ITF");
-        else if (type == typeid(TEAN13Reader)) kinds.push_back("EAN_13");
-        else if (type == typeid(TEAN8Reader)) kinds.push_back("EAN_8");
-        else if (type == typeid(TUPCAReader)) kinds.push_back("UPC_A");
-        else if (type == typeid(TUPCEReader)) kinds.push_back("UPC_E");
-        else if (type == typeid(TQRCodeReader)) kinds.push_back("QR_CODE");
-        else if (type == typeid(TDataMatrixReader)) kinds.push_back("DATA_MATRIX");
-        else kinds.push_back("?");
+        if (type == typeid(TCode128Reader))
+            kinds.push_back("CODE_128");
+        else if (type == typeid(TCode93Reader))
+            kinds.push_back("CODE_93");
+        else if (type == typeid(TCode39Reader))
+            kinds.push_back("CODE_39");
+        else if (type == typeid(TITFReader))
+            kinds.push_back("ITF");
+        else if (type == typeid(TEAN13Reader))
+            kinds.push_back("EAN_13");
+        else if (type == typeid(TEAN8Reader))
+            kinds.push_back("EAN_8");
+        else if (type == typeid(TUPCAReader))
+            kinds.push_back("UPC_A");
+        else if (type == typeid(TUPCEReader))
+            kinds.push_back("UPC_E");
+        else if (type == typeid(TQRCodeReader))
+            kinds.push_back("QR_CODE");
+        else if (type == typeid(TDataMatrixReader))
+            kinds.push_back("DATA_MATRIX");
+        else
+            kinds.push_back("?");
     }
     return kinds;
 }
 
-const std::vector<std::string> kDefaultOrder = {"CODE_128", "UPC_A", "UPC_E",  "EAN_13",  "EAN_8",
+const std::vector<std::string> kDefaultOrder = {"CODE_128", "UPC_A", "UPC_E",   "EAN_13",  "EAN_8",
                                                 "CODE_93",  "ITF",   "CODE_39", "QR_CODE", "DATA_MATRIX"};
 
 TBitmap fixture(const std::string& name) {
@@ -55,7 +66,10 @@ TBitmap fixture(const std::string& name) {
 } // namespace
 
 TEST(MultiFormatReader, ReaderListsFollowTheHints) {
-    struct Case { std::vector<TBarcodeFormat> formats; std::vector<std::string> expected; };
+    struct Case {
+        std::vector<TBarcodeFormat> formats;
+        std::vector<std::string> expected;
+    };
     const std::vector<Case> cases = {
         {{TBarcodeFormat::QR_CODE}, {"QR_CODE"}},
         {{TBarcodeFormat::UPC_E, TBarcodeFormat::CODE_128}, {"CODE_128", "UPC_E"}},

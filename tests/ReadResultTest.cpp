@@ -66,10 +66,13 @@ TEST(ResultPoint, OrderBestPatterns) {
 }
 
 TEST(MathUtils, RoundToInt) {
-    struct Case { float in; int out; };
-    for (const Case& c : {Case{2.5f, 3}, Case{-2.5f, -3}, Case{2.49f, 2}, Case{0, 0},
-                          Case{std::numeric_limits<float>::quiet_NaN(), 0},
-                          Case{std::numeric_limits<float>::infinity(), 2147483647}})
+    struct Case {
+        float in;
+        int out;
+    };
+    for (const Case& c :
+         {Case{2.5f, 3}, Case{-2.5f, -3}, Case{2.49f, 2}, Case{0, 0}, Case{std::numeric_limits<float>::quiet_NaN(), 0},
+          Case{std::numeric_limits<float>::infinity(), 2147483647}})
         EXPECT_EQ(TMathUtils::roundToInt(c.in), c.out) << c.in;
     EXPECT_FLOAT_EQ(TMathUtils::distance(0.0f, 0.0f, 3.0f, 4.0f), 5.0f);
 }

@@ -47,8 +47,8 @@ TBitmap picture(bool lightSymbol) {
 }
 
 TBinaryBitmap binaryOf(const TBitmap& bitmap) {
-    return TBinaryBitmap(std::make_unique<THybridBinarizer>(
-        TRGBLuminanceSource::createFromBitmap(bitmap, bitmap.width, bitmap.height)));
+    return TBinaryBitmap(
+        std::make_unique<THybridBinarizer>(TRGBLuminanceSource::createFromBitmap(bitmap, bitmap.width, bitmap.height)));
 }
 
 } // namespace
@@ -62,7 +62,8 @@ public:
 TEST(MultiFormatReader, TriesEveryReaderInOrder) {
     std::vector<std::string> calls;
     TMultiFormatReader reader;
-    reader.setReaders({std::make_shared<DarkCornerReader>("a", &calls), std::make_shared<DarkCornerReader>("b", &calls)});
+    reader.setReaders(
+        {std::make_shared<DarkCornerReader>("a", &calls), std::make_shared<DarkCornerReader>("b", &calls)});
     TBitmap light = picture(true);
     auto image = binaryOf(light);
     EXPECT_EQ(reader.decodeWithCurrentHints(image), nullptr);

@@ -13,27 +13,30 @@ using namespace barcode;
 using Bytes = std::vector<uint8_t>;
 
 TEST(StringUtilsTest, GuessesTheEncodingOfUnlabelledBytes) {
-    struct Case { Bytes bytes; const char* expected; };
+    struct Case {
+        Bytes bytes;
+        const char* expected;
+    };
     const std::vector<Case> cases{
-        {{0xC3, 0xA9}, "UTF-8"},                               // one two-byte UTF-8 character
-        {{0xE3, 0x81, 0x82}, "UTF-8"},                         // a three-byte one
-        {{0xEF, 0xBB, 0xBF, 0x41}, "UTF-8"},                   // byte-order mark then ASCII
+        {{0xC3, 0xA9}, "UTF-8"},             // one two-byte UTF-8 character
+        {{0xE3, 0x81, 0x82}, "UTF-8"},       // a three-byte one
+        {{0xEF, 0xBB, 0xBF, 0x41}, "UTF-8"}, // byte-order mark then ASCII
         {{0xE9}, "ISO-8859-1"},
         {{'H', 'e', 'l', 'l', 'o'}, "ISO-8859-1"},
         {{0x41}, "ISO-8859-1"},
-        {{0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4}, "SJIS"},        // three double-byte characters in a row
-        {{0xB1, 0xB2, 0xB3}, "SJIS"},                          // three half-width katakana
-        {{0x41, 0xB1, 0xB2, 0x41}, "SJIS"},                    // exactly two katakana
-        {{0x81, 0x40}, "SJIS"},                                // double-byte only, not Latin-1
+        {{0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4}, "SJIS"}, // three double-byte characters in a row
+        {{0xB1, 0xB2, 0xB3}, "SJIS"},                   // three half-width katakana
+        {{0x41, 0xB1, 0xB2, 0x41}, "SJIS"},             // exactly two katakana
+        {{0x81, 0x40}, "SJIS"},                         // double-byte only, not Latin-1
         // One Latin-1 symbol among ten bytes tips the balance to Shift_JIS, among eleven it does not.
         {{0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0xB0}, "SJIS"},
         {{0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0xB0}, "ISO-8859-1"},
         {{0x41, 0xE9, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0xB0}, "ISO-8859-1"},
-        {{0x80}, "ISO-8859-1"},                                // nothing fits: the platform default
-        {{0xC3}, "ISO-8859-1"},                                // truncated UTF-8
-        {{0xF8, 0x80}, "ISO-8859-1"},                          // not a UTF-8 lead byte, not Shift_JIS
-        {{0xE2, 0x82, 0xAC}, "UTF-8"},                         // euro sign: 0x82 rules out Latin-1
-        {{0x82, 0xA0, 0xC3, 0xA9}, "SJIS"},                    // 0x82 cannot start UTF-8
+        {{0x80}, "ISO-8859-1"},             // nothing fits: the platform default
+        {{0xC3}, "ISO-8859-1"},             // truncated UTF-8
+        {{0xF8, 0x80}, "ISO-8859-1"},       // not a UTF-8 lead byte, not Shift_JIS
+        {{0xE2, 0x82, 0xAC}, "UTF-8"},      // euro sign: 0x82 rules out Latin-1
+        {{0x82, 0xA0, 0xC3, 0xA9}, "SJIS"}, // 0x82 cannot start UTF-8
         {{}, "SJIS"},
     };
     for (const Case& c : cases) {
@@ -56,7 +59,11 @@ TEST(StringUtilsTest, CharacterSetHintWins) {
 }
 
 TEST(StringUtilsTest, ConvertsEveryRegisteredName) {
-    struct Case { std::vector<const char*> names; Bytes bytes; std::string text; };
+    struct Case {
+        std::vector<const char*> names;
+        Bytes bytes;
+        std::string text;
+    };
     const std::vector<Case> cases{
         {{"CP437", "cp437"}, {0x82, 0xB0}, "\u00E9\u2591"},
         {{"ISO-8859-1", "ISO8859_1", "iso-8859-1", "cp28591"}, {0x41, 0xE9}, "A\u00E9"},
@@ -105,14 +112,18 @@ TEST(StringUtilsTest, UnknownNamesFail) {
 }
 
 TEST(StringUtilsTest, InvalidSequencesBecomeReplacementCharacters) {
-    struct Case { const char* name; Bytes bytes; std::string text; };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string text;
+    };
     const std::vector<Case> cases{
         {"UTF-8", {0x41, 0xFF, 0x42}, "A\uFFFDB"},
-        {"UTF-8", {0x41, 0xC3}, "A\uFFFD"},                     // truncated at the end
+        {"UTF-8", {0x41, 0xC3}, "A\uFFFD"}, // truncated at the end
         {"SJIS", {0x41, 0x82}, "A\uFFFD"},
         {"US-ASCII", {0x41, 0xC1, 0x42}, "A\uFFFDB"},
-        {"UTF-16BE", {0x00, 0x41, 0x00}, "A\uFFFD"},             // odd length
-        {"UTF-16BE", {0xDC, 0x00, 0x00, 0x41}, "\uFFFDA"},       // lone low surrogate
+        {"UTF-16BE", {0x00, 0x41, 0x00}, "A\uFFFD"},       // odd length
+        {"UTF-16BE", {0xDC, 0x00, 0x00, 0x41}, "\uFFFDA"}, // lone low surrogate
         {"EUC-KR", {0xC7, 0x41, 0x42}, "\uFFFDAB"},
     };
     for (const Case& c : cases) EXPECT_EQ(TStringUtils::convert(c.bytes, c.name), c.text) << c.name;

@@ -68,7 +68,8 @@ void TBitArray::reverse() {
     if (FSize <= 0) return;
     std::vector<uint32_t> reversed(FBits.size(), 0);
     const int last = (FSize - 1) >> 5;
-    for (int i = 0; i <= last; ++i) reversed[static_cast<size_t>(last - i)] = reverseWord(FBits[static_cast<size_t>(i)]);
+    for (int i = 0; i <= last; ++i)
+        reversed[static_cast<size_t>(last - i)] = reverseWord(FBits[static_cast<size_t>(i)]);
     const int offset = 32 * (last + 1) - FSize;
     if (offset != 0) {
         for (int i = 0; i <= last; ++i) {

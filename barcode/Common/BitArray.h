@@ -11,7 +11,7 @@ namespace barcode {
 
 class TBitArray {
 public:
-    TBitArray(); // size 0, one word
+    TBitArray();                  // size 0, one word
     explicit TBitArray(int size); // raises "size must be at least 1." when size < 1
 
     bool getBit(int i) const { return (FBits[static_cast<size_t>(i >> 5)] >> (i & 31)) & 1u; }

@@ -91,7 +91,8 @@ std::vector<int> TBitMatrix::getEnclosingRectangle() const {
     int left = FWidth, top = FHeight, right = -1, bottom = -1;
     for (int y = 0; y < FHeight; ++y) {
         for (int x32 = 0; x32 < FRowSize; ++x32) {
-            const uint32_t word = FBits[static_cast<size_t>(y) * static_cast<size_t>(FRowSize) + static_cast<size_t>(x32)];
+            const uint32_t word =
+                FBits[static_cast<size_t>(y) * static_cast<size_t>(FRowSize) + static_cast<size_t>(x32)];
             if (word == 0) continue;
             bottom = std::max(bottom, y);
             top = std::min(top, y);

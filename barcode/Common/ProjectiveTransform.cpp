@@ -30,8 +30,8 @@ TPerspectiveTransform TPerspectiveTransform::squareToQuadrilateral(float x0, flo
         a13 = (dx3 * dy2 - dx2 * dy3) / denominator;
         a23 = (dx1 * dy3 - dx3 * dy1) / denominator;
     }
-    return TPerspectiveTransform(x1 - x0 + a13 * x1, x3 - x0 + a23 * x3, x0, y1 - y0 + a13 * y1, y3 - y0 + a23 * y3,
-                                 y0, a13, a23, 1.0f);
+    return TPerspectiveTransform(x1 - x0 + a13 * x1, x3 - x0 + a23 * x3, x0, y1 - y0 + a13 * y1, y3 - y0 + a23 * y3, y0,
+                                 a13, a23, 1.0f);
 }
 
 TPerspectiveTransform TPerspectiveTransform::quadrilateralToSquare(float x0, float y0, float x1, float y1, float x2,
@@ -43,8 +43,7 @@ TPerspectiveTransform TPerspectiveTransform::quadrilateralToSquare(float x0, flo
 TPerspectiveTransform TPerspectiveTransform::quadrilateralToQuadrilateral(float x0, float y0, float x1, float y1,
                                                                           float x2, float y2, float x3, float y3,
                                                                           float x0p, float y0p, float x1p, float y1p,
-                                                                          float x2p, float y2p, float x3p,
-                                                                          float y3p) {
+                                                                          float x2p, float y2p, float x3p, float y3p) {
     const TPerspectiveTransform qToS = quadrilateralToSquare(x0, y0, x1, y1, x2, y2, x3, y3);
     const TPerspectiveTransform sToQ = squareToQuadrilateral(x0p, y0p, x1p, y1p, x2p, y2p, x3p, y3p);
     return sToQ.composeWith(qToS);
@@ -58,8 +57,7 @@ inline bool transformPoint(const TPerspectiveTransform& t, float& x, float& y) {
     const float denominator = t.a13 * x + t.a23 * y + t.a33;
     const float numeratorX = t.a11 * x + t.a21 * y + t.a31;
     const float numeratorY = t.a12 * x + t.a22 * y + t.a32;
-    if (denominator == 0.0f || !std::isfinite(denominator) || !std::isfinite(numeratorX) ||
-        !std::isfinite(numeratorY))
+    if (denominator == 0.0f || !std::isfinite(denominator) || !std::isfinite(numeratorX) || !std::isfinite(numeratorY))
         return false;
     const float resultX = numeratorX / denominator;
     const float resultY = numeratorY / denominator;

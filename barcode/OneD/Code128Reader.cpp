@@ -173,9 +173,7 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, const TBit
                     shiftPending = true;
                     codeSet = codeSet == CODE_CODE_A ? CODE_CODE_B : CODE_CODE_A;
                     break;
-                case CODE_CODE_C:
-                    codeSet = CODE_CODE_C;
-                    break;
+                case CODE_CODE_C: codeSet = CODE_CODE_C; break;
                 case CODE_CODE_B:
                     if (codeSet == CODE_CODE_B)
                         fnc4();
@@ -188,9 +186,7 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, const TBit
                     else
                         codeSet = CODE_CODE_A;
                     break;
-                case CODE_FNC_1:
-                    fnc1();
-                    break;
+                case CODE_FNC_1: fnc1(); break;
                 default: // FNC3, FNC2: no output
                     break;
                 }

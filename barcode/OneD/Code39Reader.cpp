@@ -141,9 +141,9 @@ std::unique_ptr<TReadResult> TCode39Reader::decodeRow(int rowNumber, const TBitA
     const auto start = locateStartCharacter(row);
     if (!start) return nullptr;
 
-    const auto stop = readToStopCharacter(row, (*start)[1], FCounters, FDecodeRowResult, [](std::span<const int> widths) {
-        return wordToCharacter(widthsToWord(widths));
-    });
+    const auto stop =
+        readToStopCharacter(row, (*start)[1], FCounters, FDecodeRowResult,
+                            [](std::span<const int> widths) { return wordToCharacter(widthsToWord(widths)); });
     if (!stop) return nullptr;
     const auto [lastStart, nextStart] = *stop;
 

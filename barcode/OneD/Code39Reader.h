@@ -18,8 +18,8 @@ public:
     static constexpr std::string_view CODE39_ALPHABET = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. *$/+%";
     // One nine-bit word per character of the alphabet; bit 8 is the first element, a set bit is wide.
     static constexpr std::array<int, 44> CODE39_ENCODINGS = {
-        52,  289, 97,  352, 49,  304, 112, 37,  292, 100, 265, 73,  328, 25,  280, 88,  13,  268, 76,  28,  259, 67,
-        322, 19,  274, 82,  7,   262, 70,  22,  385, 193, 448, 145, 400, 208, 133, 388, 196, 148, 168, 162, 138, 42};
+        52,  289, 97,  352, 49, 304, 112, 37, 292, 100, 265, 73,  328, 25,  280, 88,  13,  268, 76,  28,  259, 67,
+        322, 19,  274, 82,  7,  262, 70,  22, 385, 193, 448, 145, 400, 208, 133, 388, 196, 148, 168, 162, 138, 42};
     static constexpr int START_STOP_WORD = 148;
 
     explicit TCode39Reader(bool usingCheckDigit = false, bool extendedMode = false);

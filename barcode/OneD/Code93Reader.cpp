@@ -79,8 +79,7 @@ std::string TCode93Reader::expandFullAscii(std::string_view text) {
 }
 
 std::optional<TGuardRange> TCode93Reader::locateStartCharacter(const TBitArray& row) {
-    return findPattern(row, 0, false, FCounters,
-                       [&](int, int) { return isStartStopWord(FCounters); });
+    return findPattern(row, 0, false, FCounters, [&](int, int) { return isStartStopWord(FCounters); });
 }
 
 std::unique_ptr<TReadResult> TCode93Reader::decodeRow(int rowNumber, const TBitArray& row, const THints* hints) {
@@ -88,9 +87,9 @@ std::unique_ptr<TReadResult> TCode93Reader::decodeRow(int rowNumber, const TBitA
     const auto start = locateStartCharacter(row);
     if (!start) return nullptr;
 
-    const auto stop = readToStopCharacter(row, (*start)[1], FCounters, FDecodeRowResult, [](std::span<const int> widths) {
-        return wordToCharacter(widthsToModules(widths));
-    });
+    const auto stop =
+        readToStopCharacter(row, (*start)[1], FCounters, FDecodeRowResult,
+                            [](std::span<const int> widths) { return wordToCharacter(widthsToModules(widths)); });
     if (!stop) return nullptr;
     const auto [lastStart, nextStart] = *stop;
 

@@ -15,8 +15,8 @@ namespace barcode {
 
 class TITFReader : public TOneDReader {
 public:
-    static constexpr int AVERAGE_VARIANCE_LIMIT = VARIANCE_SCALE * 42 / 100;  // 0.42
-    static constexpr int ELEMENT_VARIANCE_LIMIT = VARIANCE_SCALE * 78 / 100;  // 0.78
+    static constexpr int AVERAGE_VARIANCE_LIMIT = VARIANCE_SCALE * 42 / 100; // 0.42
+    static constexpr int ELEMENT_VARIANCE_LIMIT = VARIANCE_SCALE * 78 / 100; // 0.78
     static constexpr std::array<int, 4> ITF_START_GUARD = {1, 1, 1, 1};
     // The end guard as met from the right: wide bar, narrow space, narrow bar.
     static constexpr std::array<int, 3> ITF_END_GUARD_REVERSED = {1, 1, 3};

@@ -10,8 +10,8 @@ namespace barcode {
 std::unique_ptr<TReadResult> TOneDReader::decode(TBinaryBitmap& image, const THints* hints) {
     if (auto result = scanRows(image, hints)) return result;
 
-    const bool tryHarder = hasHint(hints, TDecodeHintType::TRY_HARDER) &&
-                           !hasHint(hints, TDecodeHintType::TRY_HARDER_WITHOUT_ROTATION);
+    const bool tryHarder =
+        hasHint(hints, TDecodeHintType::TRY_HARDER) && !hasHint(hints, TDecodeHintType::TRY_HARDER_WITHOUT_ROTATION);
     if (!tryHarder || !image.rotateSupported()) return nullptr;
 
     std::unique_ptr<TBinaryBitmap> rotated = image.rotateCounterClockwise();

@@ -61,19 +61,14 @@ std::string TUPCEANExtension5Support::formatPrice(std::string_view digits) {
     if (digits.size() != 5) return {};
     std::string currency;
     switch (digits[0]) {
-    case '0':
-        currency = "?";
-        break;
-    case '5':
-        currency = "$";
-        break;
+    case '0': currency = "?"; break;
+    case '5': currency = "$"; break;
     case '9':
         if (digits == "90000") return {}; // no suggested price
         if (digits == "99991") return "0.00";
         if (digits == "99990") return "Used";
         break;
-    default:
-        break;
+    default: break;
     }
     int amount = 0;
     for (char c : digits.substr(1)) amount = amount * 10 + (c - '0');

@@ -23,7 +23,10 @@ TEST(BitMatrix, LayoutAndOutsideReads) {
 
 TEST(BitMatrix, SetRegionChecks) {
     TBitMatrix m(10, 10);
-    struct Case { int left, top, width, height; const char* message; };
+    struct Case {
+        int left, top, width, height;
+        const char* message;
+    };
     for (const Case& c : {Case{-1, 0, 1, 1, "Left and top must be non-negative"},
                           Case{0, 0, 0, 5, "Height and width must be at least 1"},
                           Case{5, 5, 6, 1, "The region must fit inside the matrix"},

@@ -81,13 +81,15 @@ TEST(PerspectiveTransformTest, ParallelogramIsAffine) {
 }
 
 TEST(PerspectiveTransformTest, QuadrilateralMappings) {
-    struct Quad { float x0, y0, x1, y1, x2, y2, x3, y3; };
+    struct Quad {
+        float x0, y0, x1, y1, x2, y2, x3, y3;
+    };
     const Quad from{3.5f, 3.5f, 17.5f, 3.5f, 17.5f, 17.5f, 3.5f, 17.5f};
     for (const Quad& to : {Quad{3.5f, 3.5f, 17.5f, 3.5f, 17.5f, 17.5f, 3.5f, 17.5f},
                            Quad{20, 30, 180, 42, 170, 190, 15, 160}, Quad{100, 10, 190, 100, 100, 190, 10, 100}}) {
-        const auto t = TPerspectiveTransform::quadrilateralToQuadrilateral(
-            from.x0, from.y0, from.x1, from.y1, from.x2, from.y2, from.x3, from.y3, to.x0, to.y0, to.x1, to.y1,
-            to.x2, to.y2, to.x3, to.y3);
+        const auto t = TPerspectiveTransform::quadrilateralToQuadrilateral(from.x0, from.y0, from.x1, from.y1, from.x2,
+                                                                           from.y2, from.x3, from.y3, to.x0, to.y0,
+                                                                           to.x1, to.y1, to.x2, to.y2, to.x3, to.y3);
         expectMaps(t, from.x0, from.y0, to.x0, to.y0, 1e-3f);
         expectMaps(t, from.x1, from.y1, to.x1, to.y1, 1e-3f);
         expectMaps(t, from.x2, from.y2, to.x2, to.y2, 1e-3f);

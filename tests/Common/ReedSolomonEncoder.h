@@ -17,7 +17,7 @@ inline std::vector<int> encode(const TGenericGF& field, const std::vector<int>& 
         const int root = field.exp(i + field.generatorBase());
         std::vector<int> next(generator.size() + 1, 0);
         for (size_t j = 0; j < generator.size(); ++j) {
-            next[j] ^= generator[j];                            // times x
+            next[j] ^= generator[j];                           // times x
             next[j + 1] ^= field.multiply(generator[j], root); // times root (minus = plus)
         }
         generator = next;

@@ -28,9 +28,9 @@ void expectError(F&& f, const std::string& message) {
 
 const std::vector<const TGenericGF*>& allFields() {
     static const std::vector<const TGenericGF*> fields{
-        &TGenericGF::gF1024(),           &TGenericGF::gF4096(),      &TGenericGF::gF64(),
-        &TGenericGF::gF16(),             &TGenericGF::gF256DataMatrix(), &TGenericGF::gF256QrCode(),
-        &TGenericGF::gF64Second(),      &TGenericGF::gF256Second()};
+        &TGenericGF::gF1024(),     &TGenericGF::gF4096(),          &TGenericGF::gF64(),
+        &TGenericGF::gF16(),       &TGenericGF::gF256DataMatrix(), &TGenericGF::gF256QrCode(),
+        &TGenericGF::gF64Second(), &TGenericGF::gF256Second()};
     return fields;
 }
 
@@ -129,8 +129,7 @@ TEST(GenericGFPolyTest, ArithmeticRules) {
 
     EXPECT_EQ(a.multiply(1).coefficients(), a.coefficients());
     EXPECT_TRUE(a.multiply(0).isZero());
-    EXPECT_EQ(a.multiply(2).coefficients(),
-              (std::vector<int>{field.multiply(3, 2), 0, field.multiply(7, 2), 2}));
+    EXPECT_EQ(a.multiply(2).coefficients(), (std::vector<int>{field.multiply(3, 2), 0, field.multiply(7, 2), 2}));
     EXPECT_EQ(a.multiplyByMonomial(2, 1).coefficients(), (std::vector<int>{3, 0, 7, 1, 0, 0}));
     EXPECT_TRUE(a.multiplyByMonomial(2, 0).isZero());
     EXPECT_EQ(field.buildMonomial(3, 4).coefficients(), (std::vector<int>{4, 0, 0, 0}));
@@ -273,16 +272,15 @@ TEST_P(ReedSolomonRandomBlocks, CorrectsUpToHalfTheCheckCodewords) {
     EXPECT_GT(uncorrectable, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothFields, ReedSolomonRandomBlocks,
-    testing::Values(RandomBlockCase{&TGenericGF::gF256QrCode(), 19, 7},
-                    RandomBlockCase{&TGenericGF::gF256QrCode(), 16, 10},
-                    RandomBlockCase{&TGenericGF::gF256QrCode(), 225, 30},
-                    RandomBlockCase{&TGenericGF::gF256QrCode(), 1, 2},
-                    RandomBlockCase{&TGenericGF::gF256DataMatrix(), 3, 5},
-                    RandomBlockCase{&TGenericGF::gF256DataMatrix(), 44, 28},
-                    RandomBlockCase{&TGenericGF::gF256DataMatrix(), 156, 62},
-                    RandomBlockCase{&TGenericGF::gF16(), 5, 6}));
+INSTANTIATE_TEST_SUITE_P(BothFields, ReedSolomonRandomBlocks,
+                         testing::Values(RandomBlockCase{&TGenericGF::gF256QrCode(), 19, 7},
+                                         RandomBlockCase{&TGenericGF::gF256QrCode(), 16, 10},
+                                         RandomBlockCase{&TGenericGF::gF256QrCode(), 225, 30},
+                                         RandomBlockCase{&TGenericGF::gF256QrCode(), 1, 2},
+                                         RandomBlockCase{&TGenericGF::gF256DataMatrix(), 3, 5},
+                                         RandomBlockCase{&TGenericGF::gF256DataMatrix(), 44, 28},
+                                         RandomBlockCase{&TGenericGF::gF256DataMatrix(), 156, 62},
+                                         RandomBlockCase{&TGenericGF::gF16(), 5, 6}));
 
 TEST(ReedSolomonDecoderTest, LocationBeforeTheBlockFails) {
     // A short array whose syndromes are those of a single error at x^9: the error lies
@@ -300,14 +298,14 @@ TEST(ReedSolomonDecoderTest, LocationBeforeTheBlockFails) {
 
 TEST(ReedSolomonDecoderTest, ArbitraryInputNeverFaults) {
     std::mt19937 random(11);
-    for (const TGenericGF* field : {&TGenericGF::gF256QrCode(), &TGenericGF::gF256DataMatrix(),
-                                    &TGenericGF::gF16()}) {
+    for (const TGenericGF* field : {&TGenericGF::gF256QrCode(), &TGenericGF::gF256DataMatrix(), &TGenericGF::gF16()}) {
         const TReedSolomonDecoder decoder(*field);
         for (int round = 0; round < 300; ++round) {
             const int length = 1 + static_cast<int>(random() % 40);
             std::vector<int> received(static_cast<size_t>(length));
             for (int& v : received) v = static_cast<int>(random() % static_cast<unsigned>(field->size()));
-            const int twoS = static_cast<int>(random() % static_cast<unsigned>(std::min(length + 4, field->size() - 1)));
+            const int twoS =
+                static_cast<int>(random() % static_cast<unsigned>(std::min(length + 4, field->size() - 1)));
             std::vector<int> copy = received;
             if (decoder.decode(copy, twoS)) {
                 // Whatever it accepted is now a codeword.

@@ -40,11 +40,25 @@ TEST(DataMatrixDecodedBitStreamParserTest, Ascii) {
         {"characters and pad", {66, 67, 129}, "AB"},
         {"digit pairs", {142, 130, 139}, "120009"},
         {"upper shift", {235, 66}, "\xC3\x81"},
-        {"upper shift applies once", {235, 66, 66}, "\xC3\x81" "A"},
-        {"FNC1", {232, 66}, "\x1D" "A"},
+        {"upper shift applies once",
+         {235, 66, 66},
+         "\xC3\x81"
+         "A"},
+        {"FNC1",
+         {232, 66},
+         "\x1D"
+         "A"},
         {"ignored codewords", {233, 234, 241, 66}, "A"},
-        {"macro 05", {236, 49, 50, 129}, "[)>\x1E" "05\x1D" "01\x1E\x04"},
-        {"macro 06", {237, 66}, "[)>\x1E" "06\x1D" "A\x1E\x04"},
+        {"macro 05",
+         {236, 49, 50, 129},
+         "[)>\x1E"
+         "05\x1D"
+         "01\x1E\x04"},
+        {"macro 06",
+         {237, 66},
+         "[)>\x1E"
+         "06\x1D"
+         "A\x1E\x04"},
         {"unlatch as last codeword", {66, 254}, "A"},
         {"nothing after pad is read", {66, 67, 129, 0, 255}, "AB"},
         {"zero codeword", {66, 0}, std::nullopt},
@@ -96,7 +110,8 @@ TEST(DataMatrixDecodedBitStreamParserTest, Base256) {
     runCases({
         {"one-codeword length, read as ISO-8859-1",
          {231, randomize255(2, 2), randomize255(0xE9, 3), randomize255(0x41, 4)},
-         "\xC3\xA9" "A"},
+         "\xC3\xA9"
+         "A"},
         {"length 0 takes the rest", {231, randomize255(0, 2), randomize255('a', 3), randomize255('b', 4)}, "ab"},
         {"back to ASCII afterwards", {231, randomize255(1, 2), randomize255('a', 3), 67}, "aB"},
         {"two-codeword length", longRun, std::string(300, 'x')},
@@ -104,8 +119,7 @@ TEST(DataMatrixDecodedBitStreamParserTest, Base256) {
     });
 
     // The second codeword of a two-codeword length is missing.
-    EXPECT_THROW(TDecodedBitStreamParser::decode(std::vector<uint8_t>{66, 231, randomize255(250, 3)}),
-                 EArgumentError);
+    EXPECT_THROW(TDecodedBitStreamParser::decode(std::vector<uint8_t>{66, 231, randomize255(250, 3)}), EArgumentError);
 }
 
 TEST(DataMatrixDecodedBitStreamParserTest, ByteSegmentsOnePerBase256Run) {
@@ -116,10 +130,11 @@ TEST(DataMatrixDecodedBitStreamParserTest, ByteSegmentsOnePerBase256Run) {
     EXPECT_TRUE(ascii->ECLevel.empty());
 
     const std::vector<uint8_t> twoRuns = {231, randomize255(1, 2), randomize255(0xFF, 3), 66,
-                                          231, randomize255(2, 6), randomize255(1, 7), randomize255(2, 8)};
+                                          231, randomize255(2, 6), randomize255(1, 7),    randomize255(2, 8)};
     const auto result = TDecodedBitStreamParser::decode(twoRuns);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->Text, "\xC3\xBF" "A\x01\x02");
+    EXPECT_EQ(result->Text, "\xC3\xBF"
+                            "A\x01\x02");
     ASSERT_TRUE(result->ByteSegments);
     ASSERT_EQ(result->ByteSegments->count(), 2);
     EXPECT_EQ((*result->ByteSegments)[0], (std::vector<uint8_t>{0xFF}));

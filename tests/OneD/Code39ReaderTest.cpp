@@ -70,13 +70,13 @@ TEST(Code39Reader, NarrowWideClassification) {
         int word;
     };
     for (const Case& c : std::vector<Case>{
-             {{1, 1, 1, 3, 3, 1, 3, 1, 1}, 52},   // "0"
-             {{2, 2, 2, 6, 7, 2, 5, 2, 2}, 52},   // uneven pixels still classify
-             {{3, 1, 3, 1, 3, 1, 3, 1, 1}, -1},   // four equally wide elements
-             {{1, 1, 1, 3, 1, 1, 3, 1, 1}, -1},   // only two wide elements
-             {{1, 1, 1, 2, 2, 1, 4, 1, 1}, -1},   // one wide element as wide as the two others together
-             {{1, 1, 1, 2, 2, 1, 3, 1, 1}, 52},   // just narrower than the two others
-             {{2, 2, 2, 2, 2, 2, 2, 2, 2}, -1},   // nothing wide
+             {{1, 1, 1, 3, 3, 1, 3, 1, 1}, 52}, // "0"
+             {{2, 2, 2, 6, 7, 2, 5, 2, 2}, 52}, // uneven pixels still classify
+             {{3, 1, 3, 1, 3, 1, 3, 1, 1}, -1}, // four equally wide elements
+             {{1, 1, 1, 3, 1, 1, 3, 1, 1}, -1}, // only two wide elements
+             {{1, 1, 1, 2, 2, 1, 4, 1, 1}, -1}, // one wide element as wide as the two others together
+             {{1, 1, 1, 2, 2, 1, 3, 1, 1}, 52}, // just narrower than the two others
+             {{2, 2, 2, 2, 2, 2, 2, 2, 2}, -1}, // nothing wide
          }) {
         EXPECT_EQ(TCode39Reader::widthsToWord(c.widths), c.word) << c.widths[6];
     }
@@ -148,12 +148,12 @@ TEST(Code39Reader, CheckDigitAndFullAsciiOptions) {
     const std::vector<Case> cases = {
         {"CODE39", false, false, "CODE39"},
         {"0123456789", false, false, "0123456789"},
-        {"CODE39W", false, false, "CODE39W"},       // the check character is kept without the option
-        {"CODE39W", true, false, "CODE39"},         // 75 mod 43 = 32, the value of W
+        {"CODE39W", false, false, "CODE39W"}, // the check character is kept without the option
+        {"CODE39W", true, false, "CODE39"},   // 75 mod 43 = 32, the value of W
         {"CODE39X", true, false, std::nullopt},
-        {"A$6", true, false, "A$"},                 // 10 + 39 = 49, 49 mod 43 = 6
+        {"A$6", true, false, "A$"}, // 10 + 39 = 49, 49 mod 43 = 6
         {"A$5", true, false, std::nullopt},
-        {"", false, false, std::nullopt},           // start directly followed by stop
+        {"", false, false, std::nullopt}, // start directly followed by stop
         {"", true, false, std::nullopt},
         {"0", true, false, std::nullopt},           // only the check character is left
         {"+H+E+L+L+O", false, false, "+H+E+L+L+O"}, // pairs are kept without full-ASCII mode
@@ -161,11 +161,11 @@ TEST(Code39Reader, CheckDigitAndFullAsciiOptions) {
         {"$M$J/A/O/Z%F%J%K%O%P%T%V%W", false, true, std::string("\r\n!/:;?[_{\x7f@`")},
         {"%A%E", false, true, std::string("\x1b\x1f")},
         {"%U", false, true, std::string(1, '\0')},
-        {"AB$", false, true, std::nullopt},         // shift character in the last position
+        {"AB$", false, true, std::nullopt}, // shift character in the last position
         {"%X", false, true, std::nullopt},
         {"/P", false, true, std::nullopt},
         {"+1", false, true, std::nullopt},
-        {"+A+BH", true, true, "ab"},                // the check character covers the pairs: 103 mod 43 = 17
+        {"+A+BH", true, true, "ab"}, // the check character covers the pairs: 103 mod 43 = 17
         {"+A+BH", true, false, "+A+B"},
     };
     for (const Case& c : cases) {

@@ -133,9 +133,9 @@ TEST(Code93Reader, CheckCharacters) {
              {"TEST93+7", std::nullopt}, // wrong K
              {"TEST94+6", std::nullopt}, // changed data
              {longText, longText.substr(0, longText.size() - 2)},
-             {"+6", std::nullopt},          // nothing but check characters
-             {"", std::nullopt},            // start directly followed by stop
-             {"6", std::nullopt},           // fewer than two characters
+             {"+6", std::nullopt}, // nothing but check characters
+             {"", std::nullopt},   // start directly followed by stop
+             {"6", std::nullopt},  // fewer than two characters
          }) {
         EXPECT_EQ(decodeText(code93Row(c.characters).toBits()), c.expected) << c.characters;
     }

@@ -82,8 +82,15 @@ TEST(ITFReader, DefaultLengths) {
         int length;
         bool found;
     };
-    for (const Case& c : std::vector<Case>{
-             {2, false}, {4, false}, {6, true}, {8, true}, {10, true}, {12, true}, {14, true}, {16, true}, {30, true}}) {
+    for (const Case& c : std::vector<Case>{{2, false},
+                                           {4, false},
+                                           {6, true},
+                                           {8, true},
+                                           {10, true},
+                                           {12, true},
+                                           {14, true},
+                                           {16, true},
+                                           {30, true}}) {
         const std::string digits = digitsOfLength(c.length);
         EXPECT_EQ(decodeText(itfRow(digits).toBits()), c.found ? std::optional(digits) : std::nullopt) << c.length;
         // An empty list of allowed lengths means the default list.
@@ -106,7 +113,7 @@ TEST(ITFReader, AllowedLengthsHint) {
     for (const Case& c : std::vector<Case>{
              {{4}, 2, false},
              {{4}, 4, true},
-             {{4}, 6, true},   // longer than every listed length
+             {{4}, 6, true}, // longer than every listed length
              {{4}, 16, true},
              {{8, 12}, 6, false},
              {{8, 12}, 8, true},

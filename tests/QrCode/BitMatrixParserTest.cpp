@@ -133,7 +133,7 @@ TEST(QrDataBlockTest, TwoBlockGroupsAreDeinterleaved) {
         ASSERT_EQ(cw.size(), longer ? 34u : 33u);
         std::vector<uint8_t> expected;
         for (size_t i = 0; i < 15; ++i) expected.push_back(static_cast<uint8_t>(4 * i + b)); // round robin
-        if (longer) expected.push_back(static_cast<uint8_t>(60 + (b - 2)));                 // only the long ones
+        if (longer) expected.push_back(static_cast<uint8_t>(60 + (b - 2)));                  // only the long ones
         for (size_t i = 0; i < 18; ++i) expected.push_back(static_cast<uint8_t>(62 + 4 * i + b));
         EXPECT_EQ(cw, expected) << "block " << b;
     }

@@ -63,10 +63,18 @@ TEST(QrModeTest, IndicatorsAndCountWidths) {
     EXPECT_EQ(TMode::forBits(13).name(), "HANZI");
     EXPECT_THROW(TMode::forBits(6), EArgumentError);
     EXPECT_THROW(TMode::forBits(16), EArgumentError);
-    struct Case { const TMode* mode; int version, bits; };
-    for (const Case& c : std::vector<Case>{{&TMode::NUMERIC, 9, 10}, {&TMode::NUMERIC, 10, 12}, {&TMode::NUMERIC, 26, 12},
-                                           {&TMode::NUMERIC, 27, 14}, {&TMode::ALPHANUMERIC, 40, 13},
-                                           {&TMode::BYTE, 1, 8}, {&TMode::BYTE, 10, 16}, {&TMode::KANJI, 27, 12}})
+    struct Case {
+        const TMode* mode;
+        int version, bits;
+    };
+    for (const Case& c : std::vector<Case>{{&TMode::NUMERIC, 9, 10},
+                                           {&TMode::NUMERIC, 10, 12},
+                                           {&TMode::NUMERIC, 26, 12},
+                                           {&TMode::NUMERIC, 27, 14},
+                                           {&TMode::ALPHANUMERIC, 40, 13},
+                                           {&TMode::BYTE, 1, 8},
+                                           {&TMode::BYTE, 10, 16},
+                                           {&TMode::KANJI, 27, 12}})
         EXPECT_EQ(c.mode->getCharacterCountBits(c.version), c.bits) << c.mode->name() << " v" << c.version;
     try {
         TMode::ECI.getCharacterCountBits(1);
@@ -100,7 +108,7 @@ TEST(QrDecodedBitStreamParserTest, NumericGroupsAndCountWidth) {
 
 TEST(QrDecodedBitStreamParserTest, AlphanumericTableAndItsEnd) {
     EXPECT_EQ(text(alphanumeric({10, 11, 44}, 3, false)), "AB:");
-    EXPECT_EQ(text(alphanumeric({44, 0}, 2, false)), ":0"); // pair value 1980
+    EXPECT_EQ(text(alphanumeric({44, 0}, 2, false)), ":0");              // pair value 1980
     EXPECT_THROW(decode(alphanumeric({45, 0}, 2, false)), EFormatError); // pair value 2025
     EXPECT_THROW(decode(alphanumeric({50}, 1, false)), EFormatError);
     try {
@@ -113,7 +121,8 @@ TEST(QrDecodedBitStreamParserTest, AlphanumericTableAndItsEnd) {
 TEST(QrDecodedBitStreamParserTest, Fnc1PercentHandling) {
     // A % % B % C
     const std::vector<int> values{10, 38, 38, 11, 38, 12};
-    EXPECT_EQ(text(alphanumeric(values, 6, true)), "A%B\x1D" "C");
+    EXPECT_EQ(text(alphanumeric(values, 6, true)), "A%B\x1D"
+                                                   "C");
     EXPECT_EQ(text(alphanumeric(values, 6, false)), "A%%B%C");
     EXPECT_EQ(text(alphanumeric({10, 38}, 2, true)), "A\x1D"); // a trailing lone %
 }
@@ -132,12 +141,17 @@ TEST(QrDecodedBitStreamParserTest, StreamEnds) {
 }
 
 TEST(QrDecodedBitStreamParserTest, ByteSegmentsGuessTheirEncoding) {
-    struct Case { std::string bytes, text; };
-    for (const Case& c : std::vector<Case>{
-             {"Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"},   // valid multi-byte UTF-8
-             {"Cr\xE8me", "Cr\xC3\xA8me"},                             // ISO-8859-1
-             {"\x82\xA0\x82\xA2\x82\xA4", "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86"}, // Shift_JIS
-             {"plain", "plain"}}) {
+    struct Case {
+        std::string bytes, text;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"Gr\xC3\xBC\xC3\x9F"
+                            "e",
+                            "Gr\xC3\xBC\xC3\x9F"
+                            "e"},                        // valid multi-byte UTF-8
+                           {"Cr\xE8me", "Cr\xC3\xA8me"}, // ISO-8859-1
+                           {"\x82\xA0\x82\xA2\x82\xA4", "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86"}, // Shift_JIS
+                           {"plain", "plain"}}) {
         TBitWriter w;
         w.put(4, 4).put(static_cast<uint32_t>(c.bytes.size()), 8).bytes(c.bytes).put(0, 4);
         auto result = decode(w);
@@ -220,14 +234,17 @@ TEST(QrDecodedBitStreamParserTest, KanjiAndHanzi) {
         const int w = gb - (gb < 0xB0A1 ? 0xA1A1 : 0xA6A1);
         return static_cast<uint32_t>((w >> 8) * 0x60 + (w & 0xFF));
     };
-    struct Case { int gb; std::string text; };
-    for (const Case& c : std::vector<Case>{{0xA1A2, "\xE3\x80\x81"},   // 、 row 1
-                                           {0xA4A2, "\xE3\x81\x82"},   // あ row 4
-                                           {0xA5A2, "\xE3\x82\xA2"},   // ア row 5
-                                           {0xA6A1, "\xCE\x91"},       // Α row 6
-                                           {0xA8A1, "\xC4\x81"},       // ā row 8
-                                           {0xA9A4, "\xE2\x94\x80"},   // ─ row 9
-                                           {0xB0A1, "\xE5\x95\x8A"},   // 啊 row 16
+    struct Case {
+        int gb;
+        std::string text;
+    };
+    for (const Case& c : std::vector<Case>{{0xA1A2, "\xE3\x80\x81"},    // 、 row 1
+                                           {0xA4A2, "\xE3\x81\x82"},    // あ row 4
+                                           {0xA5A2, "\xE3\x82\xA2"},    // ア row 5
+                                           {0xA6A1, "\xCE\x91"},        // Α row 6
+                                           {0xA8A1, "\xC4\x81"},        // ā row 8
+                                           {0xA9A4, "\xE2\x94\x80"},    // ─ row 9
+                                           {0xB0A1, "\xE5\x95\x8A"},    // 啊 row 16
                                            {0xD6D0, "\xE4\xB8\xAD"}}) { // 中
         TBitWriter w;
         w.put(13, 4).put(1, 4).put(1, 8).put(hanziValue(c.gb), 13).put(0, 4);
@@ -247,7 +264,7 @@ TEST(QrDecodedBitStreamParserTest, HashTenTextStaysAsCarried) {
 
 TEST(QrDecodedBitStreamParserTest, MixedSegmentsConcatenate) {
     TBitWriter w;
-    w.put(1, 4).put(4, 10).put(202, 10).put(4, 4);          // 2024
+    w.put(1, 4).put(4, 10).put(202, 10).put(4, 4);                     // 2024
     w.put(2, 4).put(4, 9).put(41 * 45 + 10, 11).put(11 * 45 + 12, 11); // -ABC
     w.put(4, 4).put(4, 8).bytes("xyz!").put(0, 4);
     EXPECT_EQ(text(w), "2024-ABCxyz!");
@@ -260,13 +277,13 @@ TEST(QrDecodedBitStreamParserTest, ArbitraryStreamsOnlyLetTheTwoScanEndingErrors
         std::vector<uint8_t> bytes(1 + random() % 60);
         for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
         // Favour indicators that name a mode so that segments are actually entered.
-        bytes[0] = static_cast<uint8_t>((bytes[0] & 0x0F) | (std::array<int, 8>{1, 2, 3, 4, 5, 7, 8, 13}[round % 8] << 4));
+        bytes[0] =
+            static_cast<uint8_t>((bytes[0] & 0x0F) | (std::array<int, 8>{1, 2, 3, 4, 5, 7, 8, 13}[round % 8] << 4));
         for (int version : {1, 10, 27}) {
             try {
                 if (TDecodedBitStreamParser::decode(bytes, version, "", nullptr)) ++decoded;
             } catch (const EFormatError&) {
-            } catch (const EListError&) {
-            }
+            } catch (const EListError&) {}
         }
     }
     EXPECT_GT(decoded, 0);

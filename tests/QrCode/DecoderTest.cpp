@@ -36,7 +36,10 @@ std::map<int, std::pair<int, int>> moduleOfEachCodeword(const TBitMatrix& grid) 
 } // namespace
 
 TEST(QrDecoderTest, DecodesGridsOfSeveralVersions) {
-    struct Case { const char* grid; std::string text, level; };
+    struct Case {
+        const char* grid;
+        std::string text, level;
+    };
     for (const Case& c : std::vector<Case>{{"dec_grid_v1_M_01234567.txt", "01234567", "M"},
                                            {"dec_grid_v5_Q.txt", V5_Q_TEXT, "Q"},
                                            {"dec_grid_v7_L.txt", "Version seven carries version information", "L"}}) {

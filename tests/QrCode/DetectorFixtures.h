@@ -15,9 +15,9 @@ using qrtest::loadGrid;
 
 // Where a symbol drawn by `drawSymbol` puts module-space points.
 struct TPlacement {
-    int dimension;   // modules per side
-    double scale;    // pixels per module
-    double degrees;  // clockwise turn on screen (y down)
+    int dimension;  // modules per side
+    double scale;   // pixels per module
+    double degrees; // clockwise turn on screen (y down)
     int imageSize;
 
     // Image position of the module-space point (mx, my).
@@ -31,8 +31,8 @@ struct TPlacement {
 
 // Draws `grid` with `scale` pixels per module, turned by `degrees`, centred in a square picture that
 // leaves at least `quietModules` light modules around it.
-inline barcode::TBitMatrix drawSymbol(const barcode::TBitMatrix& grid, double scale, double degrees,
-                                      int quietModules, TPlacement* placement = nullptr) {
+inline barcode::TBitMatrix drawSymbol(const barcode::TBitMatrix& grid, double scale, double degrees, int quietModules,
+                                      TPlacement* placement = nullptr) {
     const int n = grid.width();
     const double a = degrees * std::numbers::pi / 180.0;
     const double extent = n * scale * (std::abs(std::cos(a)) + std::abs(std::sin(a)));
@@ -46,8 +46,7 @@ inline barcode::TBitMatrix drawSymbol(const barcode::TBitMatrix& grid, double sc
             const double dx = px + 0.5 - c, dy = py + 0.5 - c;
             const double u = dx * std::cos(a) + dy * std::sin(a), v = -dx * std::sin(a) + dy * std::cos(a);
             const double mx = u / scale + n / 2.0, my = v / scale + n / 2.0;
-            if (mx >= 0 && my >= 0 && mx < n && my < n &&
-                grid.getBit(static_cast<int>(mx), static_cast<int>(my)))
+            if (mx >= 0 && my >= 0 && mx < n && my < n && grid.getBit(static_cast<int>(mx), static_cast<int>(my)))
                 image.setBit(px, py, true);
         }
     if (placement != nullptr) *placement = place;

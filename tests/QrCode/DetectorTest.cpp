@@ -27,7 +27,12 @@ int countDifferences(const TBitMatrix& a, const TBitMatrix& b) {
 TEST(QrDetector, SamplesDrawnSymbolsInAnyOrientation) {
     // Narrow quiet zones: the module-size walks across the outer finder patterns leave the picture
     // and must be shortened along their own direction.
-    struct Case { const char* grid; double scale, degrees; int quiet; size_t points; };
+    struct Case {
+        const char* grid;
+        double scale, degrees;
+        int quiet;
+        size_t points;
+    };
     for (const Case& c : std::vector<Case>{{"det_v1_M.txt", 4, 0, 4, 3},
                                            {"det_v1_M.txt", 3, 90, 4, 3},
                                            {"det_v1_M.txt", 5, 200, 4, 3},
@@ -113,13 +118,16 @@ TEST(QrDetector, NoSymbol) {
 
 TEST(QrDetector, SymbolDimensionIsOneModFour) {
     const TResultPoint topLeft(0, 0);
-    struct Case { float distance; int dimension; };
+    struct Case {
+        float distance;
+        int dimension;
+    };
     // Centre distances in modules: 17 gives 24 -> 25, 19 gives 26 -> 25, 20 gives 27 (refused later);
     // 16.5 rounds to the even 16.
     for (const Case& c : std::vector<Case>{{14, 21}, {17, 25}, {18, 25}, {19, 25}, {20, 27}, {16.5f, 23}, {17.5f, 25}})
-        EXPECT_EQ(TDetector::symbolDimension(topLeft, TResultPoint(2 * c.distance, 0), TResultPoint(0, 2 * c.distance),
-                                             2.0f),
-                  c.dimension)
+        EXPECT_EQ(
+            TDetector::symbolDimension(topLeft, TResultPoint(2 * c.distance, 0), TResultPoint(0, 2 * c.distance), 2.0f),
+            c.dimension)
             << c.distance;
 }
 

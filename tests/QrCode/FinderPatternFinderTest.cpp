@@ -28,7 +28,10 @@ void drawFinderPattern(TBitMatrix& image, int cx, int cy, int scale) {
 } // namespace
 
 TEST(QrFinderPattern, RatioTest) {
-    struct Case { std::array<int, 5> runs; bool pass; };
+    struct Case {
+        std::array<int, 5> runs;
+        bool pass;
+    };
     for (const Case& c : std::vector<Case>{{{1, 1, 3, 1, 1}, true},
                                            {{2, 1, 3, 1, 1}, false},
                                            {{4, 4, 12, 4, 4}, true},
@@ -43,9 +46,9 @@ TEST(QrFinderPattern, RatioTest) {
 
 TEST(QrFinderPattern, NearAndMerge) {
     const TFinderPattern pattern(10.0f, 20.0f, 3.0f);
-    EXPECT_TRUE(pattern.isNear(3.5f, 22.0f, 12.5f));   // i is the row, j the column
-    EXPECT_FALSE(pattern.isNear(3.5f, 24.0f, 10.0f));  // a row further than one module
-    EXPECT_TRUE(pattern.isNear(6.0f, 20.0f, 10.0f));   // sizes differ by no more than the estimate
+    EXPECT_TRUE(pattern.isNear(3.5f, 22.0f, 12.5f));  // i is the row, j the column
+    EXPECT_FALSE(pattern.isNear(3.5f, 24.0f, 10.0f)); // a row further than one module
+    EXPECT_TRUE(pattern.isNear(6.0f, 20.0f, 10.0f));  // sizes differ by no more than the estimate
     EXPECT_FALSE(pattern.isNear(6.5f, 20.0f, 10.0f));
     const TFinderPattern merged = pattern.mergedWith(23.0f, 13.0f, 4.0f).mergedWith(20.0f, 10.0f, 3.5f);
     EXPECT_EQ(merged.count(), 3);
@@ -65,7 +68,9 @@ TEST(QrFinderPattern, OrderBestPatterns) {
 
 TEST(QrFinderPattern, FindsAndOrdersThePatternsOfDrawnSymbols) {
     const TBitMatrix grid = dettest::loadGrid("det_v1_M.txt");
-    struct Case { double scale, degrees; };
+    struct Case {
+        double scale, degrees;
+    };
     for (const Case& c : std::vector<Case>{{4, 0}, {3, 90}, {5, 180}, {6, 33}, {5, -120}}) {
         dettest::TPlacement place{};
         const TBitMatrix image = dettest::drawSymbol(grid, c.scale, c.degrees, 4, &place);

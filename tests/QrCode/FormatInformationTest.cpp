@@ -12,7 +12,11 @@ using namespace barcode::qrcode;
 namespace {
 
 // The masked format sequences, by level and data mask.
-struct FormatCode { int sequence; const TErrorCorrectionLevel* level; int mask; };
+struct FormatCode {
+    int sequence;
+    const TErrorCorrectionLevel* level;
+    int mask;
+};
 
 std::vector<FormatCode> allFormatCodes() {
     const int table[4][8] = {{0x77C4, 0x72F3, 0x7DAA, 0x789D, 0x662F, 0x6318, 0x6C41, 0x6976},

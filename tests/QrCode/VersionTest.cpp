@@ -23,7 +23,9 @@ int countSetBits(const TBitMatrix& bits) {
 } // namespace
 
 TEST(QrVersion, ProvisionalVersionFromDimension) {
-    struct Case { int dimension, version; };
+    struct Case {
+        int dimension, version;
+    };
     for (const Case& c : std::vector<Case>{{21, 1}, {25, 2}, {45, 7}, {177, 40}}) {
         const TVersion* version = TVersion::getProvisionalVersionForDimension(c.dimension);
         ASSERT_NE(version, nullptr) << c.dimension;
@@ -47,7 +49,9 @@ TEST(QrVersion, NumberOutOfRangeRaises) {
 }
 
 TEST(QrVersion, VersionInformationToleratesThreeWrongBits) {
-    struct Case { int bits, version; };
+    struct Case {
+        int bits, version;
+    };
     for (const Case& c : std::vector<Case>{{0x07C94, 7}, {0x085BC, 8}, {0x15683, 21}, {0x28C69, 40}}) {
         for (const int errors : {0, 0x1, 0x20001, 0x10402}) {
             const TVersion* version = TVersion::decodeVersionInformation(c.bits ^ errors);
@@ -99,10 +103,10 @@ TEST(QrVersion, BlockStructureFillsTheDataRegion) {
 
 TEST(QrVersion, FunctionPatternMarksAlignmentAndVersionBlocks) {
     const TBitMatrix v1 = TVersion::getVersionForNumber(1).buildFunctionPattern();
-    EXPECT_TRUE(v1.getBit(8, 8));         // format information beside the top-left finder
-    EXPECT_TRUE(v1.getBit(8, 13));        // dark module
-    EXPECT_FALSE(v1.getBit(14, 14));      // would be an alignment pattern in larger versions
-    EXPECT_TRUE(v1.getBit(6, 10));        // timing
+    EXPECT_TRUE(v1.getBit(8, 8));    // format information beside the top-left finder
+    EXPECT_TRUE(v1.getBit(8, 13));   // dark module
+    EXPECT_FALSE(v1.getBit(14, 14)); // would be an alignment pattern in larger versions
+    EXPECT_TRUE(v1.getBit(6, 10));   // timing
 
     const TBitMatrix v2 = TVersion::getVersionForNumber(2).buildFunctionPattern();
     for (int y = 16; y <= 20; ++y)

@@ -69,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(Lossy, AllFormats,
 TEST(RunLengthBitmap, SkippedPixelsTakeTheFirstPaletteEntry) {
     const auto bitmap = loadPicture(formatsPath("bmp_rle8.bmp"));
     ASSERT_TRUE(bitmap.has_value());
-    EXPECT_EQ(largestDifference(*bitmap, W, H, [](int x, int y) { return y == 0 && x < 2 ? Rgb{0, 0, 0} : colour8(x, y); }),
+    EXPECT_EQ(largestDifference(*bitmap, W, H,
+                                [](int x, int y) {
+                                    return y == 0 && x < 2 ? Rgb{0, 0, 0} : colour8(x, y);
+                                }),
               0);
 }
 

@@ -17,8 +17,7 @@ void putU16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     out[at] = static_cast<uint8_t>(v), out[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 void putU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // A .bmp file with an info header, `paletteEntries` palette colours (entry i is
@@ -38,8 +37,7 @@ std::vector<uint8_t> makeBmp(int32_t width, int32_t height, int bitCount, uint32
     putU16(out, 28, static_cast<uint32_t>(bitCount));
     putU32(out, 30, compression);
     putU32(out, 46, static_cast<uint32_t>(paletteEntries));
-    for (size_t i = 0; i < masks.size(); ++i)
-        putU32(out, 54 + 4 * i, masks[i]);
+    for (size_t i = 0; i < masks.size(); ++i) putU32(out, 54 + 4 * i, masks[i]);
     for (int i = 0; i < paletteEntries; ++i)
         for (int c = 0; c < 3; ++c)
             out[54 + 4 * masks.size() + 4 * static_cast<size_t>(i) + static_cast<size_t>(c)] = static_cast<uint8_t>(i);
@@ -48,7 +46,8 @@ std::vector<uint8_t> makeBmp(int32_t width, int32_t height, int bitCount, uint32
 }
 
 TEST(PictureLoader, RefusesWhatIsNotALoadablePicture) {
-    const auto directory = std::filesystem::temp_directory_path() / ("picture_dir_" + std::to_string(getpid()) + ".png");
+    const auto directory =
+        std::filesystem::temp_directory_path() / ("picture_dir_" + std::to_string(getpid()) + ".png");
     std::filesystem::create_directory(directory);
     for (const std::string& path :
          {badInputPath("missing_file.png"), directory.string(), badInputPath("empty.png"), badInputPath("notes.txt"),
@@ -80,8 +79,7 @@ TEST(PictureLoader, TruncatedFilesFail) {
         const std::string extension = extensionOf(name);
         const auto data = readFile(entry.path().string());
         const auto whole = loadPictureFromMemory(data, extension);
-        if (!whole)
-            continue; // not a picture fixture
+        if (!whole) continue; // not a picture fixture
         EXPECT_FALSE(loadPictureFromMemory(std::span(data).first(data.size() / 2), extension).has_value()) << name;
         const size_t step = data.size() > 4096 ? data.size() / 1024 : 1;
         for (size_t length = 0; length < data.size(); length += step) {
@@ -97,9 +95,16 @@ TEST(PictureLoader, TruncatedFilesFail) {
 
 TEST(PictureLoader, RefusesOversizedHeadersBeforeReading) {
     const std::vector<uint8_t> tiny(64, 0);
-    for (const auto& [width, height] : std::vector<std::pair<int32_t, int32_t>>{
-             {100000, 100000}, {20000, 20000}, {20000, -20000}, {65536, 1}, {1, 65536}, {0, 5}, {5, 0}, {-5, 5},
-             {1, INT32_MIN}, {INT32_MIN, 1}})
+    for (const auto& [width, height] : std::vector<std::pair<int32_t, int32_t>>{{100000, 100000},
+                                                                                {20000, 20000},
+                                                                                {20000, -20000},
+                                                                                {65536, 1},
+                                                                                {1, 65536},
+                                                                                {0, 5},
+                                                                                {5, 0},
+                                                                                {-5, 5},
+                                                                                {1, INT32_MIN},
+                                                                                {INT32_MIN, 1}})
         for (int bitCount : {1, 8, 24, 32})
             EXPECT_FALSE(loadPictureFromMemory(makeBmp(width, height, bitCount, 0, tiny), "bmp").has_value())
                 << width << "x" << height << " at " << bitCount << " bits";
@@ -199,8 +204,7 @@ TEST(PictureLoader, PrintsNothing) {
         for (size_t length : {data.size() / 3, data.size() / 2, data.size() - 1})
             loadPictureFromMemory(std::span(data).first(length), extensionOf(name));
         auto corrupt = data;
-        for (size_t i = 16; i < corrupt.size(); i += 7)
-            corrupt[i] ^= 0x5A;
+        for (size_t i = 16; i < corrupt.size(); i += 7) corrupt[i] ^= 0x5A;
         loadPictureFromMemory(corrupt, extensionOf(name));
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");

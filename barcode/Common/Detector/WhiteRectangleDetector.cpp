@@ -20,7 +20,7 @@ std::optional<TWhiteRectangleDetector> TWhiteRectangleDetector::create(const TBi
 }
 
 std::optional<TWhiteRectangleDetector> TWhiteRectangleDetector::create(const TBitMatrix* image, int initSize, int x,
-                                                                    int y) {
+                                                                       int y) {
     if (image == nullptr) return std::nullopt;
     TWhiteRectangleDetector detector(*image, initSize, x, y);
     if (detector.FUpInit < 0 || detector.FLeftInit < 0 || detector.FDownInit >= detector.FHeight ||

@@ -110,7 +110,8 @@ TGenericGFPoly::TGenericGFPoly(const TGenericGF& field, std::vector<int> coeffic
     : FCoefficients(std::move(coefficients)), FField(&field) {
     if (FCoefficients.empty()) throw EArgumentError("Wrong arguments");
     if (FCoefficients.size() > 1 && FCoefficients[0] == 0) {
-        const auto firstNonZero = std::find_if(FCoefficients.begin(), FCoefficients.end(), [](int c) { return c != 0; });
+        const auto firstNonZero =
+            std::find_if(FCoefficients.begin(), FCoefficients.end(), [](int c) { return c != 0; });
         if (firstNonZero == FCoefficients.end())
             FCoefficients.assign(1, 0);
         else
@@ -141,8 +142,8 @@ TGenericGFPoly TGenericGFPoly::addOrSubtract(const TGenericGFPoly& other) const 
     if (isZero()) return other;
     if (other.isZero()) return *this;
 
-    const std::vector<int>& larger = FCoefficients.size() >= other.FCoefficients.size() ? FCoefficients
-                                                                                        : other.FCoefficients;
+    const std::vector<int>& larger =
+        FCoefficients.size() >= other.FCoefficients.size() ? FCoefficients : other.FCoefficients;
     const std::vector<int>& smaller = &larger == &FCoefficients ? other.FCoefficients : FCoefficients;
     std::vector<int> sum = larger;
     const size_t lengthDiff = larger.size() - smaller.size();

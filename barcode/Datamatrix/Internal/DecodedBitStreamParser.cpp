@@ -144,24 +144,13 @@ std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const ui
         }
         bool ok = false;
         switch (mode) {
-        case TEncodation::encC40:
-            ok = readC40Run(state);
-            break;
-        case TEncodation::encText:
-            ok = readTextRun(state);
-            break;
-        case TEncodation::encAnsiX12:
-            ok = readAnsiX12Run(state);
-            break;
-        case TEncodation::encEdifact:
-            ok = readEdifactRun(state);
-            break;
-        case TEncodation::encBase256:
-            ok = readBase256Run(state);
-            break;
+        case TEncodation::encC40: ok = readC40Run(state); break;
+        case TEncodation::encText: ok = readTextRun(state); break;
+        case TEncodation::encAnsiX12: ok = readAnsiX12Run(state); break;
+        case TEncodation::encEdifact: ok = readEdifactRun(state); break;
+        case TEncodation::encBase256: ok = readBase256Run(state); break;
         case TEncodation::encAscii:
-        case TEncodation::encEnd:
-            break;
+        case TEncodation::encEnd: break;
         }
         if (!ok) return std::nullopt;
         mode = TEncodation::encAscii;
@@ -197,12 +186,8 @@ bool TDecodedBitStreamParser::readAsciiRun(TState& state, TEncodation& mode) {
             continue;
         }
         switch (oneByte) {
-        case 230:
-            mode = TEncodation::encC40;
-            return true;
-        case 231:
-            mode = TEncodation::encBase256;
-            return true;
+        case 230: mode = TEncodation::encC40; return true;
+        case 231: mode = TEncodation::encBase256; return true;
         case 232: // FNC1
             appendChar(result, FNC1);
             break;
@@ -210,9 +195,7 @@ bool TDecodedBitStreamParser::readAsciiRun(TState& state, TEncodation& mode) {
         case 234: // reader programming
         case 241: // ECI
             break;
-        case 235:
-            upperShift = true;
-            break;
+        case 235: upperShift = true; break;
         case 236:
         case 237: {
             // Macro 05 / 06: header now, RS EOT trailer at the very end.
@@ -227,15 +210,9 @@ bool TDecodedBitStreamParser::readAsciiRun(TState& state, TEncodation& mode) {
             state.resultTrailer.insert(0, trailer);
             break;
         }
-        case 238:
-            mode = TEncodation::encAnsiX12;
-            return true;
-        case 239:
-            mode = TEncodation::encText;
-            return true;
-        case 240:
-            mode = TEncodation::encEdifact;
-            return true;
+        case 238: mode = TEncodation::encAnsiX12; return true;
+        case 239: mode = TEncodation::encText; return true;
+        case 240: mode = TEncodation::encEdifact; return true;
         default:
             // Only an unlatch as the very last codeword is tolerated.
             if (oneByte != UNLATCH || bits.available() != 0) return false;

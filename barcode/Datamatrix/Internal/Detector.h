@@ -42,12 +42,9 @@ private:
     bool isValid(const TResultPoint& p) const;
     // The top-right corner pushed outward along the top edge and along the right edge; nothing
     // when either edge has length zero.
-    std::optional<std::pair<TResultPoint, TResultPoint>> topRightCandidates(const TResultPoint& bottomLeft,
-                                                                            const TResultPoint& bottomRight,
-                                                                            const TResultPoint& topLeft,
-                                                                            const TResultPoint& topRight,
-                                                                            int dimensionTop,
-                                                                            int dimensionRight) const;
+    std::optional<std::pair<TResultPoint, TResultPoint>>
+    topRightCandidates(const TResultPoint& bottomLeft, const TResultPoint& bottomRight, const TResultPoint& topLeft,
+                       const TResultPoint& topRight, int dimensionTop, int dimensionRight) const;
     std::optional<TResultPoint> correctTopRight(const TResultPoint& bottomLeft, const TResultPoint& bottomRight,
                                                 const TResultPoint& topLeft, const TResultPoint& topRight,
                                                 int dimension) const;

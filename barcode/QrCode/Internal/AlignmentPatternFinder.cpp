@@ -19,9 +19,8 @@ TAlignmentPattern TAlignmentPattern::mergedWith(float i, float j, float newModul
     return TAlignmentPattern((x() + j) / 2.0f, (y() + i) / 2.0f, (FEstimatedModuleSize + newModuleSize) / 2.0f);
 }
 
-TAlignmentPatternFinder::TAlignmentPatternFinder(const TBitMatrix& image, int startX, int startY, int width,
-                                                 int height, float moduleSize,
-                                                 TResultPointCallback resultPointCallback)
+TAlignmentPatternFinder::TAlignmentPatternFinder(const TBitMatrix& image, int startX, int startY, int width, int height,
+                                                 float moduleSize, TResultPointCallback resultPointCallback)
     : FImage(image), FStartX(startX), FStartY(startY), FWidth(width), FHeight(height), FModuleSize(moduleSize),
       FResultPointCallback(std::move(resultPointCallback)) {}
 
@@ -81,11 +80,11 @@ float TAlignmentPatternFinder::middleFromRunEnd(const TStateCount& stateCount, i
 }
 
 std::optional<TAlignmentPattern> TAlignmentPatternFinder::confirmAlignmentCandidate(const TStateCount& stateCount,
-                                                                                   int i, int j) {
+                                                                                    int i, int j) {
     const int stateCountTotal = stateCount[0] + stateCount[1] + stateCount[2];
     const float centerJ = middleFromRunEnd(stateCount, j);
-    const auto centerI = verifyAlignmentColumn(i, TMathUtils::saturatingFloor(centerJ), 2 * stateCount[1],
-                                               stateCountTotal);
+    const auto centerI =
+        verifyAlignmentColumn(i, TMathUtils::saturatingFloor(centerJ), 2 * stateCount[1], stateCountTotal);
     if (!centerI) return std::nullopt;
     const float estimatedModuleSize = static_cast<float>(stateCountTotal) / 3.0f;
     for (const TAlignmentPattern& center : FPossibleCenters) {

@@ -25,8 +25,7 @@ public:
     // The same for a version and an optional level (nullptr: no level name).
     static std::optional<TDecoderResult> decode(std::span<const uint8_t> bytes, const TVersion& version,
                                                 const TErrorCorrectionLevel* ecLevel, const THints* hints) {
-        return decode(bytes, version.versionNumber(), ecLevel != nullptr ? ecLevel->toString() : std::string(),
-                      hints);
+        return decode(bytes, version.versionNumber(), ecLevel != nullptr ? ecLevel->toString() : std::string(), hints);
     }
 };
 

@@ -77,8 +77,7 @@ std::optional<TDetectorResult> TDetector::detectFromFinderPatterns(const TFinder
         }
     }
 
-    const TPerspectiveTransform transform =
-        buildTransform(topLeft, topRight, bottomLeft, alignmentPattern, dimension);
+    const TPerspectiveTransform transform = buildTransform(topLeft, topRight, bottomLeft, alignmentPattern, dimension);
     auto bits = TDefaultGridSampler::sampleGrid(FImage, dimension, dimension, transform);
     if (!bits) return std::nullopt;
 
@@ -119,12 +118,8 @@ int TDetector::symbolDimension(const TResultPoint& topLeft, const TResultPoint& 
     const int64_t sum = (static_cast<int64_t>(tltrCentersDimension) + tlblCentersDimension) >> 1;
     int dimension = static_cast<int>(std::min<int64_t>(sum + 7, std::numeric_limits<int>::max() - 1));
     switch (dimension & 0x03) {
-    case 0:
-        ++dimension;
-        break;
-    case 2:
-        --dimension;
-        break;
+    case 0: ++dimension; break;
+    case 2: --dimension; break;
     default:
         // 1 is right; 3 is refused later.
         break;
@@ -222,15 +217,13 @@ std::optional<TAlignmentPattern> TDetector::searchAlignmentNear(float overallEst
     const int allowance = floorToInt(allowanceFactor * overallEstModuleSize);
     const int alignmentAreaLeftX = std::max(0, estAlignmentX - allowance);
     const int alignmentAreaRightX = std::min(FImage.width() - 1, estAlignmentX + allowance);
-    if (static_cast<float>(alignmentAreaRightX - alignmentAreaLeftX) < overallEstModuleSize * 3.0f)
-        return std::nullopt;
+    if (static_cast<float>(alignmentAreaRightX - alignmentAreaLeftX) < overallEstModuleSize * 3.0f) return std::nullopt;
     const int alignmentAreaTopY = std::max(0, estAlignmentY - allowance);
     const int alignmentAreaBottomY = std::min(FImage.height() - 1, estAlignmentY + allowance);
 
-    TAlignmentPatternFinder alignmentFinder(FImage, alignmentAreaLeftX, alignmentAreaTopY,
-                                            alignmentAreaRightX - alignmentAreaLeftX,
-                                            alignmentAreaBottomY - alignmentAreaTopY, overallEstModuleSize,
-                                            FResultPointCallback);
+    TAlignmentPatternFinder alignmentFinder(
+        FImage, alignmentAreaLeftX, alignmentAreaTopY, alignmentAreaRightX - alignmentAreaLeftX,
+        alignmentAreaBottomY - alignmentAreaTopY, overallEstModuleSize, FResultPointCallback);
     return alignmentFinder.find();
 }
 

@@ -164,7 +164,7 @@ bool TFinderPatternFinder::confirmCandidate(const TStateCount& stateCount, int i
 }
 
 std::optional<TFinderPatternFinder::TCrossCheck> TFinderPatternFinder::crossCheckRuns(int startX, int startY, int dx,
-                                                                                     int dy, int maxCount) const {
+                                                                                      int dy, int maxCount) const {
     const int width = FImage.width();
     const int height = FImage.height();
     // Pixel k steps from the start along the direction; negative k go against it.
@@ -256,8 +256,8 @@ int TFinderPatternFinder::rowSkipEstimate() {
         // Two patterns are confirmed: the third one lies at least about this far below the first two
         // (they are top-left and top-right, or the row reached the bottom-left already).
         FHasSkipped = true;
-        const float skip = std::abs(firstConfirmedCenter->x() - center.x()) -
-                           std::abs(firstConfirmedCenter->y() - center.y());
+        const float skip =
+            std::abs(firstConfirmedCenter->x() - center.x()) - std::abs(firstConfirmedCenter->y() - center.y());
         return floorToInt(skip) / 2;
     }
     return 0;

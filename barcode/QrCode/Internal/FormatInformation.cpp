@@ -48,7 +48,7 @@ int TFormatInformation::numBitsDiffering(int a, int b) {
 }
 
 std::optional<TFormatInformation> TFormatInformation::decodeFormatInformation(int maskedFormatInfo1,
-                                                                             int maskedFormatInfo2) {
+                                                                              int maskedFormatInfo2) {
     if (auto info = bestFormatMatch(maskedFormatInfo1, maskedFormatInfo2)) return info;
     // Some encoders write the format information without the mask.
     return bestFormatMatch(maskedFormatInfo1 ^ FORMAT_INFO_MASK_QR, maskedFormatInfo2 ^ FORMAT_INFO_MASK_QR);

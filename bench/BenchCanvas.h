@@ -17,7 +17,7 @@
 #include "barcode/HybridBinarizer.h"
 #include "barcode/LuminanceSource.h"
 #include "barcode/ScanManager.h"
-#include "cli/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 namespace barcode::bench {
 

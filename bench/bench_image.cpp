@@ -8,7 +8,7 @@
 #include "barcode/BinaryBitmap.h"
 #include "barcode/HybridBinarizer.h"
 #include "barcode/RGBLuminanceSource.h"
-#include "cli/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 namespace {
 

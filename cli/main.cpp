@@ -6,7 +6,7 @@
 #include <string>
 
 #include "barcode/ScanManager.h"
-#include "cli/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "barcode/Exceptions.h"
 #include "barcode/ScanManager.h"
-#include "cli/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 namespace {
 constexpr std::array<std::string_view, 8> kExtensions = {"bmp", "png", "jpg", "tif", "ico", "jpeg", "tiff", "wmf"};

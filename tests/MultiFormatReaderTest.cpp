@@ -17,7 +17,7 @@
 #include "barcode/OneD/UPCEReader.h"
 #include "barcode/QrCode/QRCodeReader.h"
 #include "barcode/ScanManager.h"
-#include "cli/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 using namespace barcode;
 

@@ -12,7 +12,7 @@
 #include "barcode/Exceptions.h"
 #include "barcode/HybridBinarizer.h"
 #include "barcode/RGBLuminanceSource.h"
-#include "cli/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 using namespace barcode;
 using namespace barcode::datamatrix;

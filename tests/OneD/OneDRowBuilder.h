@@ -14,7 +14,7 @@
 #include "barcode/OneD/Code128Reader.h"
 #include "barcode/OneD/UPCEANReader.h"
 #include "barcode/RGBLuminanceSource.h"
-#include "cli/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 namespace barcode::test {
 

@@ -7,7 +7,7 @@
 #include "barcode/HybridBinarizer.h"
 #include "barcode/RGBLuminanceSource.h"
 #include "barcode/QrCode/Internal/Detector.h"
-#include "cli/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 using namespace barcode;
 using namespace barcode::qrcode;

@@ -10,7 +10,7 @@
 #include "barcode/HybridBinarizer.h"
 #include "barcode/QrCode/QRCodeReader.h"
 #include "barcode/RGBLuminanceSource.h"
-#include "cli/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 using namespace barcode;
 

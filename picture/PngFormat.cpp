@@ -1,6 +1,6 @@
-#include "cli/PngFormat.h"
+#include "picture/PngFormat.h"
 
-#include "cli/RgbaImage.h"
+#include "picture/RgbaImage.h"
 
 #include <png.h>
 

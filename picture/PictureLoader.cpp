@@ -1,10 +1,10 @@
-#include "cli/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
-#include "cli/BmpFormat.h"
-#include "cli/IcoFormat.h"
-#include "cli/JpegFormat.h"
-#include "cli/PngFormat.h"
-#include "cli/TiffFormat.h"
+#include "picture/BmpFormat.h"
+#include "picture/IcoFormat.h"
+#include "picture/JpegFormat.h"
+#include "picture/PngFormat.h"
+#include "picture/TiffFormat.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

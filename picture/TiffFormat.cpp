@@ -1,6 +1,6 @@
-#include "cli/TiffFormat.h"
+#include "picture/TiffFormat.h"
 
-#include "cli/RgbaImage.h"
+#include "picture/RgbaImage.h"
 
 #include <tiffio.h>
 

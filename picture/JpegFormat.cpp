@@ -1,6 +1,6 @@
-#include "cli/JpegFormat.h"
+#include "picture/JpegFormat.h"
 
-#include "cli/RgbaImage.h"
+#include "picture/RgbaImage.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <cstddef>

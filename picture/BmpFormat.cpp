@@ -1,6 +1,6 @@
-#include "cli/BmpFormat.h"
+#include "picture/BmpFormat.h"
 
-#include "cli/RgbaImage.h"
+#include "picture/RgbaImage.h"
 
 #include <array>
 #include <bit>

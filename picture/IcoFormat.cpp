@@ -1,8 +1,8 @@
-#include "cli/IcoFormat.h"
+#include "picture/IcoFormat.h"
 
-#include "cli/BmpFormat.h"
-#include "cli/PngFormat.h"
-#include "cli/RgbaImage.h"
+#include "picture/BmpFormat.h"
+#include "picture/PngFormat.h"
+#include "picture/RgbaImage.h"
 
 #include <algorithm>
 #include <array>

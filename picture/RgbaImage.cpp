@@ -1,4 +1,4 @@
-#include "cli/RgbaImage.h"
+#include "picture/RgbaImage.h"
 
 #include <utility>
 

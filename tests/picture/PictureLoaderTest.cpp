@@ -1,4 +1,4 @@
-#include "cli/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 #include "PictureTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "cli/BmpFormat.h"
-#include "cli/PictureLoader.h"
+#include "picture/BmpFormat.h"
+#include "picture/PictureLoader.h"
 
 #include "PictureTestSupport.h"
 

@@ -83,33 +83,20 @@ struct TiffDeleter {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
 
-} // namespace
+using TiffHandle = std::unique_ptr<TIFF, TiffDeleter>;
 
-std::optional<TBitmap> decodeTiff(std::span<const uint8_t> data) {
-    silenceLibraryMessages();
-    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
-    if (!options) return std::nullopt;
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), ignoreMessage, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreMessage, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MAX_TIFF_ALLOCATION);
-
-    MemoryFile file{data.data(), data.size(), 0};
-    std::unique_ptr<TIFF, TiffDeleter> tiff(TIFFClientOpenExt("memory", "rm", &file, readFile, refuseWrite, seekFile,
-                                                              closeFile, sizeOfFile, refuseMap, noUnmap,
-                                                              options.get()));
-    if (!tiff) return std::nullopt;
+// The picture of the directory the TIFF handle is on.
+std::optional<TBitmap> decodeDirectory(TIFF* tiff) {
     uint32_t width = 0, height = 0;
-    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
-        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
         return std::nullopt;
     char message[1024] = {};
-    if (!TIFFRGBAImageOK(tiff.get(), message)) return std::nullopt;
+    if (!TIFFRGBAImageOK(tiff, message)) return std::nullopt;
     auto image = TRgbaImage::create(width, height);
     if (!image) return std::nullopt;
 
     std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
-    if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 1))
-        return std::nullopt;
+    if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 1)) return std::nullopt;
     for (size_t i = 0; i < raster.size(); ++i) {
         const uint32_t pixel = raster[i];
         uint8_t* out = image->rgba.data() + 4 * i;
@@ -120,12 +107,59 @@ std::optional<TBitmap> decodeTiff(std::span<const uint8_t> data) {
     // The library multiplies colour by unassociated alpha, except for grey pictures.
     uint16_t photometric = 0xFFFF, extraCount = 0;
     uint16_t* extraKinds = nullptr;
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     const bool unassociated = extraCount > 0 && extraKinds && extraKinds[0] == EXTRASAMPLE_UNASSALPHA;
     image->premultiplied = !(grey && unassociated);
     return flattenOnWhite(std::move(*image));
+}
+
+// Decodes with `each` called on every directory from the first, until it returns false.
+template <typename Each>
+bool forEachDirectory(std::span<const uint8_t> data, Each each) {
+    silenceLibraryMessages();
+    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+    if (!options) return false;
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), ignoreMessage, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreMessage, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MAX_TIFF_ALLOCATION);
+
+    MemoryFile file{data.data(), data.size(), 0};
+    TiffHandle tiff(TIFFClientOpenExt("memory", "rm", &file, readFile, refuseWrite, seekFile, closeFile, sizeOfFile,
+                                      refuseMap, noUnmap, options.get()));
+    if (!tiff) return false;
+    do {
+        if (!each(tiff.get())) return true;
+    } while (TIFFReadDirectory(tiff.get()) == 1);
+    return true;
+}
+
+} // namespace
+
+std::optional<TBitmap> decodeTiff(std::span<const uint8_t> data) {
+    std::optional<TBitmap> first;
+    forEachDirectory(data, [&](TIFF* tiff) {
+        first = decodeDirectory(tiff);
+        return false;
+    });
+    return first;
+}
+
+std::vector<TBitmap> decodeTiffPages(std::span<const uint8_t> data, size_t maxPages) {
+    std::vector<TBitmap> pages;
+    bool damaged = false;
+    forEachDirectory(data, [&](TIFF* tiff) {
+        std::optional<TBitmap> page = decodeDirectory(tiff);
+        if (!page) {
+            damaged = true;
+            return false;
+        }
+        pages.push_back(std::move(*page));
+        return pages.size() < maxPages;
+    });
+    if (damaged) pages.clear();
+    return pages;
 }
 
 } // namespace barcode

@@ -86,7 +86,7 @@ struct TiffDeleter {
 using TiffHandle = std::unique_ptr<TIFF, TiffDeleter>;
 
 // The picture of the directory the TIFF handle is on.
-std::optional<TBitmap> decodeDirectory(TIFF* tiff) {
+std::optional<TRgbaImage> directoryImage(TIFF* tiff) {
     uint32_t width = 0, height = 0;
     if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
         return std::nullopt;
@@ -112,15 +112,15 @@ std::optional<TBitmap> decodeDirectory(TIFF* tiff) {
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     const bool unassociated = extraCount > 0 && extraKinds && extraKinds[0] == EXTRASAMPLE_UNASSALPHA;
     image->premultiplied = !(grey && unassociated);
-    return flattenOnWhite(std::move(*image));
+    return image;
 }
 
 // Decodes with `each` called on every directory from the first, until it returns false.
 template <typename Each>
-bool forEachDirectory(std::span<const uint8_t> data, Each each) {
+void forEachDirectory(std::span<const uint8_t> data, Each each) {
     silenceLibraryMessages();
     std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
-    if (!options) return false;
+    if (!options) return;
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), ignoreMessage, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreMessage, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MAX_TIFF_ALLOCATION);
@@ -128,34 +128,46 @@ bool forEachDirectory(std::span<const uint8_t> data, Each each) {
     MemoryFile file{data.data(), data.size(), 0};
     TiffHandle tiff(TIFFClientOpenExt("memory", "rm", &file, readFile, refuseWrite, seekFile, closeFile, sizeOfFile,
                                       refuseMap, noUnmap, options.get()));
-    if (!tiff) return false;
+    if (!tiff) return;
     do {
-        if (!each(tiff.get())) return true;
+        if (!each(tiff.get())) return;
     } while (TIFFReadDirectory(tiff.get()) == 1);
-    return true;
+}
+
+// The first page.
+std::optional<TRgbaImage> tiffImage(std::span<const uint8_t> data) {
+    std::optional<TRgbaImage> first;
+    forEachDirectory(data, [&](TIFF* tiff) {
+        first = directoryImage(tiff);
+        return false;
+    });
+    return first;
 }
 
 } // namespace
 
 std::optional<TBitmap> decodeTiff(std::span<const uint8_t> data) {
-    std::optional<TBitmap> first;
-    forEachDirectory(data, [&](TIFF* tiff) {
-        first = decodeDirectory(tiff);
-        return false;
-    });
-    return first;
+    auto image = tiffImage(data);
+    if (!image) return std::nullopt;
+    return flattenOnWhite(std::move(*image));
+}
+
+std::optional<TGreyImage> decodeTiffGrey(std::span<const uint8_t> data) {
+    auto image = tiffImage(data);
+    if (!image) return std::nullopt;
+    return greyOnWhite(std::move(*image));
 }
 
 std::vector<TBitmap> decodeTiffPages(std::span<const uint8_t> data, size_t maxPages) {
     std::vector<TBitmap> pages;
     bool damaged = false;
     forEachDirectory(data, [&](TIFF* tiff) {
-        std::optional<TBitmap> page = decodeDirectory(tiff);
+        std::optional<TRgbaImage> page = directoryImage(tiff);
         if (!page) {
             damaged = true;
             return false;
         }
-        pages.push_back(std::move(*page));
+        pages.push_back(flattenOnWhite(std::move(*page)));
         return pages.size() < maxPages;
     });
     if (damaged) pages.clear();

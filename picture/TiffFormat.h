@@ -3,6 +3,7 @@
 // red, green, blue and alpha; transparency is laid over white.
 
 #include "barcode/Bitmap.h"
+#include "barcode/GreyImage.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,7 @@
 namespace barcode {
 
 std::optional<TBitmap> decodeTiff(std::span<const uint8_t> data);
+std::optional<TGreyImage> decodeTiffGrey(std::span<const uint8_t> data);
 
 // Every page, in order; empty when any page cannot be read. At most `maxPages` pages are read.
 std::vector<TBitmap> decodeTiffPages(std::span<const uint8_t> data, size_t maxPages);

@@ -107,8 +107,6 @@ std::vector<Symbol> scanFast(const TGreyPicture& picture, const ScanOptions& opt
     return symbols;
 }
 
-bool isOneDimensional(Format format) { return format != Format::QrCode && format != Format::DataMatrix; }
-
 void checkOptions(const ScanOptions& options) {
     if (options.maxSymbols < 0) throw std::invalid_argument("maxSymbols must not be negative");
     if (options.timeout.count() < 0) throw std::invalid_argument("timeout must not be negative");
@@ -175,14 +173,19 @@ std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options) {
     const auto enough = [&] {
         return options.maxSymbols > 0 && static_cast<int>(mergeSymbols(found).size()) >= options.maxSymbols;
     };
-    // A one-dimensional read of the fast pass rests on a single row (and may be a part of a longer
-    // symbol); in thorough mode it stands only when the scan lines see it too.
-    std::vector<Symbol> unconfirmed;
-    try {
-        for (Symbol& symbol : scanFast(picture, options, false))
-            (isOneDimensional(symbol.format) ? unconfirmed : found).push_back(std::move(symbol));
-    } catch (const EBarcodeError&) {
-        // One bad candidate does not end the thorough scan; the stages below look again.
+    // The fast pass reads two-dimensional symbols, which carry their own error correction. A
+    // one-dimensional read of a single row is not sure enough here: the line scan below reads those
+    // along many lines and reports only what a second line confirms.
+    ScanOptions matrixOptions = options;
+    matrixOptions.formats.clear();
+    for (Format format : {Format::QrCode, Format::DataMatrix})
+        if (formatWanted(options, format)) matrixOptions.formats.push_back(format);
+    if (!matrixOptions.formats.empty()) {
+        try {
+            found = scanFast(picture, matrixOptions, false);
+        } catch (const EBarcodeError&) {
+            // One bad candidate does not end the thorough scan; the stages below look again.
+        }
     }
     if (!enough()) {
         deadline.check();
@@ -192,12 +195,6 @@ std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options) {
     if (!enough()) {
         deadline.check();
         std::vector<Symbol> lines = scanLines(picture, options, deadline);
-        for (Symbol& symbol : unconfirmed)
-            if (std::any_of(
-                    lines.begin(), lines.end(),
-                    [&](const Symbol& line) { return line.format == symbol.format && line.text == symbol.text; }) ||
-                confirmLineRead(picture, symbol, options, deadline))
-                found.push_back(std::move(symbol));
         found.insert(found.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
     }
     std::vector<Symbol> symbols = mergeSymbols(std::move(found));

@@ -20,6 +20,7 @@
 #include "barcode/OneD/EAN8Reader.h"
 #include "barcode/OneD/ITFReader.h"
 #include "barcode/OneD/UPCEReader.h"
+#include "barcode/ScanManager.h"
 #include "barcode/Thorough/Stages.h"
 
 namespace barcode {
@@ -263,6 +264,18 @@ size_t digitsOf(const Symbol& s) {
     return s.format == Format::UpcA ? s.text.size() + 1 : s.text.size(); // UPC-A is EAN-13 with a leading 0
 }
 
+// An EAN-13 with a leading 0 is a UPC-A when UPC-A is wanted, as the fast pass reports it.
+bool chooseUpcEanFormat(Symbol& symbol, const ScanOptions& options) {
+    if (symbol.format != Format::Ean13) return true;
+    const bool upcWanted = formatWanted(options, Format::UpcA);
+    const bool eanListed = !options.formats.empty() && formatWanted(options, Format::Ean13);
+    if (!symbol.text.empty() && symbol.text[0] == '0' && upcWanted && !eanListed) {
+        symbol.text.erase(0, 1);
+        symbol.format = Format::UpcA;
+    }
+    return formatWanted(options, symbol.format);
+}
+
 class TLineScanner {
 public:
     TLineScanner(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline,
@@ -393,7 +406,7 @@ private:
             if (!result || result->resultPoints().size() < 2) continue;
             std::optional<Symbol> symbol = toSymbol(*result, FOptions);
             if (!symbol) continue;
-            if (!chooseUpcEanFormat(*symbol) || !formatWanted(FOptions, symbol->format)) continue;
+            if (!chooseUpcEanFormat(*symbol, FOptions) || !formatWanted(FOptions, symbol->format)) continue;
             const float x0 = result->resultPoints()[0].x(), x1 = result->resultPoints()[1].x();
             if (!wideQuietZones(symbol->format, x0, x1)) continue;
             // One or two Code 39 characters without a check are met by chance in regular patterns.
@@ -412,18 +425,6 @@ private:
             found = true;
         }
         return found;
-    }
-
-    // An EAN-13 with a leading 0 is a UPC-A when UPC-A is wanted, as the fast pass reports it.
-    bool chooseUpcEanFormat(Symbol& symbol) const {
-        if (symbol.format != Format::Ean13) return true;
-        const bool upcWanted = formatWanted(FOptions, Format::UpcA);
-        const bool eanListed = !FOptions.formats.empty() && formatWanted(FOptions, Format::Ean13);
-        if (!symbol.text.empty() && symbol.text[0] == '0' && upcWanted && !eanListed) {
-            symbol.text.erase(0, 1);
-            symbol.format = Format::UpcA;
-        }
-        return formatWanted(FOptions, symbol.format);
     }
 
     // EAN-8 and UPC-E fit inside the bars of a longer UPC/EAN symbol: they are taken only with five
@@ -505,19 +506,46 @@ private:
     int FLineNumber = 0;
 };
 
+// True when lines beside a one-dimensional read, at the picture's full size, read the same symbol.
+bool confirmRowRead(const TGreyPicture& picture, const Symbol& symbol, const ScanOptions& options,
+                    const TDeadline& deadline) {
+    ScanOptions only = options;
+    only.formats = {symbol.format};
+    return TLineScanner(picture, only, deadline, true).confirm(symbol);
+}
+
+// The default scan's one-dimensional read: rows five pixels apart at the picture's full size,
+// which reaches the narrowest bars of a large picture that the shrunk copy loses.
+std::optional<Symbol> scanRows(const TGreyPicture& picture, const ScanOptions& options) {
+    ScanOptions lineOptions = options;
+    lineOptions.formats.clear();
+    for (Format format : {Format::Code128, Format::Code93, Format::Code39, Format::Itf, Format::Ean13, Format::Ean8,
+                          Format::UpcA, Format::UpcE})
+        if (formatWanted(options, format)) lineOptions.formats.push_back(format);
+    if (lineOptions.formats.empty()) return std::nullopt;
+    TScanManager manager(TBarcodeFormat::NONE, std::make_unique<THints>(hintsFor(lineOptions)));
+    try {
+        if (auto result = manager.scan(picture.source))
+            if (std::optional<Symbol> symbol = toSymbol(*result, options);
+                symbol && chooseUpcEanFormat(*symbol, options))
+                return symbol;
+    } catch (const EBarcodeError&) {
+        // A malformed candidate is skipped.
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline) {
-    return TLineScanner(picture, options, deadline).run();
-}
-
-bool confirmLineRead(const TGreyPicture& picture, const Symbol& symbol, const ScanOptions& options,
-                     const TDeadline& deadline) {
-    ScanOptions only = options;
-    only.formats = {symbol.format};
-    if (symbol.format == Format::UpcA) only.formats.push_back(Format::Ean13); // read by the EAN-13 reader
-    if (!formatWanted(options, symbol.format)) return false;
-    return TLineScanner(picture, only, deadline, true).confirm(symbol);
+    std::vector<Symbol> symbols = TLineScanner(picture, options, deadline).run();
+    // A row read stands when lines beside it agree; one that the line scan saw needs nothing more.
+    if (std::optional<Symbol> row = scanRows(picture, options)) {
+        const bool seen = std::any_of(symbols.begin(), symbols.end(),
+                                      [&](const Symbol& s) { return s.format == row->format && s.text == row->text; });
+        if (!seen && confirmRowRead(picture, *row, options, deadline)) symbols.push_back(std::move(*row));
+    }
+    return symbols;
 }
 
 } // namespace barcode

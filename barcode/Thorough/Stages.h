@@ -55,9 +55,6 @@ std::vector<Symbol> mergeSymbols(std::vector<Symbol> symbols);
 // The thorough stages. Each returns every symbol it is sure of, never raises a decoding error for
 // one bad candidate, and calls deadline.check() between passes.
 std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
-// True when scan lines beside a one-dimensional read (from the fast pass) read the same symbol.
-bool confirmLineRead(const TGreyPicture& picture, const Symbol& symbol, const ScanOptions& options,
-                     const TDeadline& deadline);
 std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
 
 } // namespace barcode

@@ -243,12 +243,34 @@ TQuad qrArea(const std::vector<TResultPoint>& points, int dimension) {
 struct TPatch {
     int left, top, right, bottom; // in cells, inclusive
     int cells;
+    int id;
 };
 
-std::vector<TPatch> busyPatches(const TBitMatrix& bits) {
+struct TPatches {
+    std::vector<TPatch> list; // the biggest first
+    std::vector<int> label;   // per cell, row by row: the id of the patch it belongs to, or -1
+    int columns = 0;
+
+    // True when the cell holding pixel (x, y) or one of its eight neighbours belongs to the patch.
+    bool near(const TPatch& patch, int x, int y) const {
+        const int cx = x / CELL, cy = y / CELL;
+        const int rows = columns > 0 ? static_cast<int>(label.size()) / columns : 0;
+        for (int ny = std::max(0, cy - 1); ny <= std::min(rows - 1, cy + 1); ++ny)
+            for (int nx = std::max(0, cx - 1); nx <= std::min(columns - 1, cx + 1); ++nx)
+                if (label[static_cast<size_t>(ny) * static_cast<size_t>(columns) + static_cast<size_t>(nx)] == patch.id)
+                    return true;
+        return false;
+    }
+};
+
+TPatches busyPatches(const TBitMatrix& bits) {
     const int columns = bits.width() / CELL, rows = bits.height() / CELL;
-    std::vector<TPatch> patches;
-    if (columns < 2 || rows < 2) return patches;
+    TPatches result;
+    std::vector<TPatch>& patches = result.list;
+    if (columns < 2 || rows < 2) return result;
+    result.columns = columns;
+    result.label.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), -1);
+    std::vector<int> members;
     std::vector<uint8_t> busy(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
     for (int cy = 0; cy < rows; ++cy)
         for (int cx = 0; cx < columns; ++cx) {
@@ -270,13 +292,15 @@ std::vector<TPatch> busyPatches(const TBitMatrix& bits) {
     std::vector<int> stack;
     for (int start = 0; start < columns * rows; ++start) {
         if (busy[static_cast<size_t>(start)] != 1) continue;
-        TPatch patch{columns, rows, -1, -1, 0};
+        TPatch patch{columns, rows, -1, -1, 0, static_cast<int>(patches.size())};
+        members.clear();
         stack.push_back(start);
         busy[static_cast<size_t>(start)] = 2;
         while (!stack.empty()) {
             const int cell = stack.back();
             stack.pop_back();
             const int cx = cell % columns, cy = cell / columns;
+            members.push_back(cell);
             patch.left = std::min(patch.left, cx);
             patch.right = std::max(patch.right, cx);
             patch.top = std::min(patch.top, cy);
@@ -294,22 +318,193 @@ std::vector<TPatch> busyPatches(const TBitMatrix& bits) {
         }
         // A symbol covers a few cells and fills much of its box.
         const int w = patch.right - patch.left + 1, h = patch.bottom - patch.top + 1;
-        if (patch.cells >= 4 && w <= 4 * h && h <= 4 * w && patch.cells * 4 >= w * h) patches.push_back(patch);
+        if (patch.cells >= 4 && w <= 4 * h && h <= 4 * w && patch.cells * 4 >= w * h) {
+            for (int cell : members) result.label[static_cast<size_t>(cell)] = patch.id;
+            patches.push_back(patch);
+        }
     }
     // The biggest first.
     std::stable_sort(patches.begin(), patches.end(),
                      [](const TPatch& a, const TPatch& b) { return a.cells > b.cells; });
-    return patches;
+    return result;
 }
 
 // The pixels of a window of the black-and-white view inside a white border of `pad` pixels, so
 // that nothing beside the window disturbs the detector and its search box has room to close.
-TBitMatrix window(const TBitMatrix& bits, int left, int top, int width, int height, int pad) {
+// With `only`, pixels away from that patch's cells stay white too (a ring or an edge beside a
+// symbol would otherwise hold the search box open).
+TBitMatrix window(const TBitMatrix& bits, int left, int top, int width, int height, int pad,
+                  const TPatches* patches = nullptr, const TPatch* only = nullptr) {
     TBitMatrix out(width + 2 * pad, height + 2 * pad);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (bits.getBit(left + x, top + y)) out.setBit(x + pad, y + pad, true);
+            if (bits.getBit(left + x, top + y) && (only == nullptr || patches->near(*only, left + x, top + y)))
+                out.setBit(x + pad, y + pad, true);
     return out;
+}
+
+// The biggest black shape of a window that does not touch the window's edge, with every shape
+// lying inside its box: the solid L of a Data Matrix and the modules it frames, without printed
+// text or a ring beside them that would hold the detector's search box open. Nothing when the
+// window has no such shape.
+struct TIsolated {
+    TBitMatrix bits;
+    std::vector<TResultPoint> shape; // the biggest shape's pixel centres
+};
+
+std::optional<TIsolated> isolateBiggest(const TBitMatrix& bits) {
+    const int width = bits.width(), height = bits.height();
+    std::vector<int> label(static_cast<size_t>(width) * static_cast<size_t>(height), -1);
+    struct TShape {
+        int left, top, right, bottom, pixels;
+        bool edge;
+    };
+    std::vector<TShape> shapes;
+    std::vector<int> stack;
+    for (int start = 0; start < width * height; ++start) {
+        if (label[static_cast<size_t>(start)] >= 0 || !bits.getBit(start % width, start / width)) continue;
+        const int id = static_cast<int>(shapes.size());
+        TShape shape{width, height, -1, -1, 0, false};
+        label[static_cast<size_t>(start)] = id;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            const int x = at % width, y = at / width;
+            shape.left = std::min(shape.left, x);
+            shape.right = std::max(shape.right, x);
+            shape.top = std::min(shape.top, y);
+            shape.bottom = std::max(shape.bottom, y);
+            ++shape.pixels;
+            if (x == 0 || y == 0 || x == width - 1 || y == height - 1) shape.edge = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                    const int next = ny * width + nx;
+                    if (label[static_cast<size_t>(next)] >= 0 || !bits.getBit(nx, ny)) continue;
+                    label[static_cast<size_t>(next)] = id;
+                    stack.push_back(next);
+                }
+        }
+        shapes.push_back(shape);
+    }
+    // Shapes cut by the window's edge are taken as touching it: a ring or a neighbour.
+    const TShape* biggest = nullptr;
+    for (const TShape& shape : shapes) {
+        const bool nearEdge =
+            shape.left <= 1 || shape.top <= 1 || shape.right >= width - 2 || shape.bottom >= height - 2;
+        if (!shape.edge && !nearEdge && (biggest == nullptr || shape.pixels > biggest->pixels)) biggest = &shape;
+    }
+    if (biggest == nullptr || biggest->right - biggest->left < 8 || biggest->bottom - biggest->top < 8)
+        return std::nullopt;
+    const int margin = 1;
+    TBitMatrix out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int id = label[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+            if (id < 0) continue;
+            const TShape& shape = shapes[static_cast<size_t>(id)];
+            if (shape.left >= biggest->left - margin && shape.right <= biggest->right + margin &&
+                shape.top >= biggest->top - margin && shape.bottom <= biggest->bottom + margin)
+                out.setBit(x, y, true);
+        }
+    std::vector<TResultPoint> shape;
+    const int biggestId = static_cast<int>(biggest - shapes.data());
+    for (int y = biggest->top; y <= biggest->bottom; ++y)
+        for (int x = biggest->left; x <= biggest->right; ++x)
+            if (label[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] == biggestId)
+                shape.emplace_back(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+    return TIsolated{std::move(out), std::move(shape)};
+}
+
+// The square side lengths, in modules, of the Data Matrix sizes.
+constexpr std::array<int, 24> SQUARE_SIDES = {10, 12, 14, 16, 18, 20, 22, 24, 26,  32,  36,  40,
+                                              44, 48, 52, 64, 72, 80, 88, 96, 104, 120, 132, 144};
+
+// A square Data Matrix read from its solid L alone: the smallest box around the L (tried at every
+// whole degree) is the symbol's outline; each corner in turn is taken as the L's corner and each
+// size whose modules are at least 1.5 pixels is sampled, and the grid whose border best shows the
+// solid L and the alternating edges is kept. The detector's grid and its corners [top-left,
+// bottom-left, bottom-right, top-right]; nothing when no border matches well.
+std::optional<TDetectorResult> sampleFromOutline(const TBitMatrix& bits, const std::vector<TResultPoint>& shape) {
+    if (shape.size() < 16) return std::nullopt;
+    constexpr float PI = 3.14159265358979f;
+    float bestArea = -1, bestAngle = 0;
+    for (int degrees = 0; degrees < 90; ++degrees) {
+        const float angle = static_cast<float>(degrees) * PI / 180, c = std::cos(angle), s = std::sin(angle);
+        float minU = 1e9f, maxU = -1e9f, minV = 1e9f, maxV = -1e9f;
+        for (const TResultPoint& p : shape) {
+            const float u = p.x() * c + p.y() * s, v = -p.x() * s + p.y() * c;
+            minU = std::min(minU, u);
+            maxU = std::max(maxU, u);
+            minV = std::min(minV, v);
+            maxV = std::max(maxV, v);
+        }
+        const float area = (maxU - minU + 1) * (maxV - minV + 1);
+        if (bestArea < 0 || area < bestArea) {
+            bestArea = area;
+            bestAngle = angle;
+        }
+    }
+    const float c = std::cos(bestAngle), s = std::sin(bestAngle);
+    float minU = 1e9f, maxU = -1e9f, minV = 1e9f, maxV = -1e9f;
+    for (const TResultPoint& p : shape) {
+        const float u = p.x() * c + p.y() * s, v = -p.x() * s + p.y() * c;
+        minU = std::min(minU, u);
+        maxU = std::max(maxU, u);
+        minV = std::min(minV, v);
+        maxV = std::max(maxV, v);
+    }
+    // Pixel centres lie half a pixel inside the outline.
+    minU -= 0.5f;
+    minV -= 0.5f;
+    maxU += 0.5f;
+    maxV += 0.5f;
+    const float sideU = maxU - minU, sideV = maxV - minV;
+    if (sideU < 8 || sideV < 8 || std::max(sideU, sideV) > 1.25f * std::min(sideU, sideV)) return std::nullopt;
+    const auto corner = [&](float u, float v) { return TResultPoint(u * c - v * s, u * s + v * c); };
+    const std::array<TResultPoint, 4> outline = {corner(minU, minV), corner(maxU, minV), corner(maxU, maxV),
+                                                 corner(minU, maxV)};
+    std::optional<TDetectorResult> best;
+    float bestScore = 0.85f;
+    for (int side : SQUARE_SIDES) {
+        if (std::min(sideU, sideV) / static_cast<float>(side) < 1.5f) break;
+        for (size_t k = 0; k < 4; ++k) {
+            // The L's corner is the bottom-left one. The outline runs clockwise on the screen, an
+            // upright symbol's bottom-left, bottom-right, top-right corners the other way round.
+            const TResultPoint &topLeft = outline[(k + 1) % 4], &bottomLeft = outline[k],
+                               &bottomRight = outline[(k + 3) % 4];
+            const float dxCol = (bottomRight.x() - bottomLeft.x()) / static_cast<float>(side);
+            const float dyCol = (bottomRight.y() - bottomLeft.y()) / static_cast<float>(side);
+            const float dxRow = (bottomLeft.x() - topLeft.x()) / static_cast<float>(side);
+            const float dyRow = (bottomLeft.y() - topLeft.y()) / static_cast<float>(side);
+            TBitMatrix grid(side);
+            for (int row = 0; row < side; ++row)
+                for (int col = 0; col < side; ++col) {
+                    const float x = topLeft.x() + (static_cast<float>(col) + 0.5f) * dxCol +
+                                    (static_cast<float>(row) + 0.5f) * dxRow;
+                    const float y = topLeft.y() + (static_cast<float>(col) + 0.5f) * dyCol +
+                                    (static_cast<float>(row) + 0.5f) * dyRow;
+                    if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+                    if (bits.getBit(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))))
+                        grid.setBit(col, row, true);
+                }
+            int matches = 0;
+            for (int i = 0; i < side; ++i) {
+                matches += grid.getBit(0, i) ? 1 : 0;                        // solid left side
+                matches += grid.getBit(i, side - 1) ? 1 : 0;                 // solid bottom side
+                matches += grid.getBit(i, 0) == (i % 2 == 0) ? 1 : 0;        // alternating top side
+                matches += grid.getBit(side - 1, i) == (i % 2 == 1) ? 1 : 0; // alternating right side
+            }
+            const float score = static_cast<float>(matches) / static_cast<float>(4 * side);
+            if (score > bestScore) {
+                bestScore = score;
+                best = TDetectorResult{std::move(grid), {topLeft, bottomLeft, bottomRight, outline[(k + 2) % 4]}};
+            }
+        }
+    }
+    return best;
 }
 
 class TMatrixScan {
@@ -403,6 +598,12 @@ private:
     bool tryDataMatrix(const TBitMatrix& searched, TBitMatrix& bits, const TView& view, int left, int top) {
         std::optional<TDetectorResult> detected = datamatrix::TDataMatrixDetector(searched).detect();
         if (!detected || detected->points.size() < 4) return false;
+        return decodeDataMatrix(std::move(*detected), bits, view, left, top);
+    }
+
+    // Decodes a located Data Matrix grid; when it reads, reports it and blanks its area in `bits`.
+    bool decodeDataMatrix(TDetectorResult located, TBitMatrix& bits, const TView& view, int left, int top) {
+        std::optional<TDetectorResult> detected = std::move(located);
         std::optional<TDecoderResult> decoded = FDmDecoder.decode(detected->bits);
         if (!decoded) return false;
         TQuad area{{detected->points[0], detected->points[1], detected->points[2], detected->points[3]}};
@@ -418,7 +619,8 @@ private:
     void scanPatches(TBitMatrix& bits, const TView& view) {
         int tried = 0;
         const int pad = 2 * TWhiteRectangleDetector::INIT_SIZE;
-        for (const TPatch& patch : busyPatches(bits)) {
+        const TPatches patches = busyPatches(bits);
+        for (const TPatch& patch : patches.list) {
             if (enough() || tried >= MAX_PATCHES) break;
             FDeadline.check();
             ++tried;
@@ -432,7 +634,20 @@ private:
                 // a malformed candidate is skipped
             }
             try {
-                if (FWantDm) tryDataMatrix(part, bits, view, left - pad, top - pad);
+                if (FWantDm) {
+                    const TBitMatrix masked =
+                        window(bits, left, top, right - left, bottom - top, pad, &patches, &patch);
+                    bool read = tryDataMatrix(masked, bits, view, left - pad, top - pad) ||
+                                tryDataMatrix(part, bits, view, left - pad, top - pad);
+                    if (!read)
+                        if (std::optional<TIsolated> alone = isolateBiggest(masked)) {
+                            read = tryDataMatrix(alone->bits, bits, view, left - pad, top - pad);
+                            if (!read)
+                                if (std::optional<TDetectorResult> sampled =
+                                        sampleFromOutline(alone->bits, alone->shape))
+                                    read = decodeDataMatrix(std::move(*sampled), bits, view, left - pad, top - pad);
+                        }
+                }
             } catch (const EBarcodeError&) {
                 // a malformed candidate is skipped
             }

@@ -173,10 +173,19 @@ std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options) {
     const auto enough = [&] {
         return options.maxSymbols > 0 && static_cast<int>(mergeSymbols(found).size()) >= options.maxSymbols;
     };
-    try {
-        found = scanFast(picture, options, false);
-    } catch (const EBarcodeError&) {
-        // One bad candidate does not end the thorough scan; the stages below look again.
+    // The fast pass reads two-dimensional symbols, which carry their own error correction. A
+    // one-dimensional read of a single row is not sure enough here: the line scan below reads those
+    // along many lines and reports only what a second line confirms.
+    ScanOptions matrixOptions = options;
+    matrixOptions.formats.clear();
+    for (Format format : {Format::QrCode, Format::DataMatrix})
+        if (formatWanted(options, format)) matrixOptions.formats.push_back(format);
+    if (!matrixOptions.formats.empty()) {
+        try {
+            found = scanFast(picture, matrixOptions, false);
+        } catch (const EBarcodeError&) {
+            // One bad candidate does not end the thorough scan; the stages below look again.
+        }
     }
     if (!enough()) {
         deadline.check();

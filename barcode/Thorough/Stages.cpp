@@ -206,22 +206,28 @@ std::vector<Symbol> mergeSymbols(std::vector<Symbol> symbols) {
             }
     }
 
-    // Top to bottom; symbols whose centres lie within half a symbol's height form one row, read
-    // left to right.
-    std::stable_sort(groups.begin(), groups.end(), [](const TGroup& a, const TGroup& b) {
-        return a.box.top + a.box.bottom < b.box.top + b.box.bottom;
-    });
+    // Top to bottom: the highest symbol left starts a row, and every symbol whose centre lies within
+    // that symbol's height, or whose height holds its centre, joins the row, read left to right. A
+    // symbol seen along one line has no height: a tenth of its length stands in for it.
+    const auto centreY = [](const TGroup& g) { return (g.box.top + g.box.bottom) / 2; };
+    const auto halfHeight = [](const TGroup& g) { return std::max({g.box.height() / 2, g.box.width() / 10, 4.0f}); };
+    const auto holds = [&](const TGroup& band, float y) { return std::abs(y - centreY(band)) <= halfHeight(band); };
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](const TGroup& a, const TGroup& b) { return centreY(a) < centreY(b); });
     std::vector<Symbol> ordered;
-    for (size_t start = 0; start < groups.size();) {
-        const float rowCentre = (groups[start].box.top + groups[start].box.bottom) / 2;
-        const float reach = std::max(4.0f, groups[start].box.height() / 2);
-        size_t end = start + 1;
-        while (end < groups.size() && (groups[end].box.top + groups[end].box.bottom) / 2 - rowCentre <= reach) ++end;
-        std::stable_sort(
-            groups.begin() + static_cast<std::ptrdiff_t>(start), groups.begin() + static_cast<std::ptrdiff_t>(end),
-            [](const TGroup& a, const TGroup& b) { return a.box.left + a.box.right < b.box.left + b.box.right; });
-        for (size_t i = start; i < end; ++i) ordered.push_back(std::move(groups[i].symbol));
-        start = end;
+    while (!groups.empty()) {
+        std::vector<TGroup> row, rest;
+        for (TGroup& g : groups) {
+            if (row.empty() || holds(row.front(), centreY(g)) || holds(g, centreY(row.front())))
+                row.push_back(std::move(g));
+            else
+                rest.push_back(std::move(g));
+        }
+        std::stable_sort(row.begin(), row.end(), [](const TGroup& a, const TGroup& b) {
+            return a.box.left + a.box.right < b.box.left + b.box.right;
+        });
+        for (TGroup& g : row) ordered.push_back(std::move(g.symbol));
+        groups = std::move(rest);
     }
     return ordered;
 }

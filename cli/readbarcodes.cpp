@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     app.add_flag("--json", json, "One JSON object per picture");
     app.add_flag("--fast", fast, "Only the fast one-pass scan");
     app.add_option("--formats", formats, "Comma-separated formats, e.g. qr,ean13");
+    app.set_version_flag("--version", READBARCODE_VERSION);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

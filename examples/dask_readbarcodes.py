@@ -37,7 +37,7 @@ def list_pictures(paths):
 
 def symbol_json(symbol):
     """One symbol as `readbarcodes --json` writes it."""
-    entry = {"format": str(symbol.format), "text": symbol.text, "points": [list(p) for p in symbol.points],
+    entry = {"format": symbol.format.name, "text": symbol.text, "points": [list(p) for p in symbol.points],
              "orientation": symbol.orientation}
     if symbol.ec_level:
         entry["ec_level"] = symbol.ec_level
@@ -111,7 +111,7 @@ def main(argv=None):
 
         try:
             # Names travel to the workers; read() takes them as well as Format values.
-            options["formats"] = [str(readbarcode.Format.parse(name)) for name in args.formats.split(",")]
+            options["formats"] = [readbarcode.Format.parse(name).name for name in args.formats.split(",")]
         except ValueError as error:
             parser.error(str(error))
 

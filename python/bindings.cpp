@@ -112,8 +112,6 @@ PYBIND11_MODULE(_readbarcode, m) {
         },
         py::arg("name"),
         "A format from its name, ignoring case, '_' and '-': 'QR_CODE', 'qr', 'datamatrix', 'ean13', 'upc-a'...");
-    format.def("__repr__", &formatRepr);
-    format.def("__str__", [](barcode::Format f) { return std::string(barcode::formatName(f)); });
 
     py::enum_<barcode::PixelLayout>(m, "PixelLayout")
         .value("GREY", barcode::PixelLayout::Grey)

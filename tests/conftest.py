@@ -6,7 +6,7 @@ import subprocess
 import pytest
 
 DATA = pathlib.Path(__file__).resolve().parent / "data"
-SAMPLE = DATA / "sample_qr.png"
+SAMPLE = DATA.parent.parent / "samples" / "sample_qr.png"
 # A few corpus pictures of every family, and one without a symbol.
 CORPUS = sorted((DATA / "package").iterdir())
 

@@ -56,9 +56,12 @@ def _pillow_pixels(image):
     import numpy
 
     mode = image.mode
-    if mode not in ("L", "RGB", "RGBA"):
-        transparent = mode in ("LA", "PA", "La", "RGBa") or "transparency" in image.info
-        image = image.convert("RGBA" if transparent else "RGB")
+    if mode == "1" or mode.startswith(("I", "F")):
+        image = image.convert("L")
+    elif mode in ("LA", "La", "PA", "RGBa") or (mode == "P" and "transparency" in image.info):
+        image = image.convert("RGBA")
+    elif mode not in ("L", "RGB", "RGBA"):
+        image = image.convert("RGB")
     return numpy.asarray(image)
 
 

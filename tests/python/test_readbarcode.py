@@ -11,7 +11,7 @@ import pytest
 from PIL import Image
 
 import readbarcode
-from conftest import CORPUS, SAMPLE, readbarcodes_parsed
+from conftest import CORPUS, DATA, SAMPLE, readbarcodes_parsed
 
 SAMPLE_TEXT = readbarcode.read(SAMPLE)[0].text if SAMPLE.exists() else None
 
@@ -92,7 +92,7 @@ def test_results_equal_readbarcodes_json():
     found = 0
     for path, line in zip(CORPUS, expected):
         symbols = readbarcode.read(path)
-        got = [{"format": str(s.format), "text": s.text, "points": [list(p) for p in s.points],
+        got = [{"format": s.format.name, "text": s.text, "points": [list(p) for p in s.points],
                 "orientation": s.orientation, "ec_level": s.ec_level,
                 "symbology_identifier": s.metadata.get("symbology_identifier", ""),
                 "addon": s.metadata.get("addon", "")} for s in symbols]
@@ -109,9 +109,9 @@ def test_options_reach_the_scan():
     assert readbarcode.read(ean, formats=[readbarcode.Format.QR_CODE]) == []
     assert [s.format for s in readbarcode.read(ean, formats=["ean13"])] == [readbarcode.Format.EAN_13]
     assert readbarcodes_parsed([ean], "--fast")[0]["symbols"][0]["text"] == readbarcode.read(ean, mode="fast")[0].text
-    # Two symbols side by side; first=True stops after one.
-    pair = numpy.hstack([grey(), grey()])
-    assert len(readbarcode.read(pair)) == 2
+    # A QR code and an EAN-13 in one picture; first=True stops after one.
+    pair = DATA / "thorough" / "qr_and_ean13.png"
+    assert sorted(s.format.name for s in readbarcode.read(pair)) == ["EAN_13", "QR_CODE"]
     assert len(readbarcode.read(pair, first=True)) == 1
     # Light modules on a dark ground are only read when inversion is tried.
     inverted = 255 - grey()
@@ -127,7 +127,7 @@ def test_symbol_fields_and_repr():
     assert 0 <= symbol.orientation < 360
     assert symbol.metadata["symbology_identifier"].startswith("]Q")
     assert repr(symbol).startswith(f"Symbol(format=Format.QR_CODE, text={SAMPLE_TEXT!r}, points=[(")
-    assert repr(readbarcode.Format.EAN_13) == "Format.EAN_13" and str(readbarcode.Format.EAN_13) == "EAN_13"
+    assert readbarcode.Format.EAN_13.name == "EAN_13"
     assert readbarcode.Format.parse("upc-a") == readbarcode.Format.UPC_A
     ean = next(p for p in CORPUS if p.name.startswith("ean13_addon5"))
     assert len(readbarcode.read(ean)[0].metadata["addon"]) == 5
@@ -179,7 +179,8 @@ def test_four_threads_on_different_pictures():
 
 def test_gil_released_report_two_threads_against_one(record_property):
     """Reports how much faster two threads read a batch than one; timing is reported, not asserted."""
-    batch = [grey()] * 16
+    # The sample enlarged to about 1000 x 1000 pixels, so each scan takes a while.
+    batch = [numpy.repeat(numpy.repeat(grey(), 5, axis=0), 5, axis=1)] * 16
 
     def elapsed(threads):
         start = time.perf_counter()
@@ -192,3 +193,14 @@ def test_gil_released_report_two_threads_against_one(record_property):
     record_property("one_thread_s", one)
     record_property("two_threads_s", two)
     print(f"\n16 thorough scans: 1 thread {one:.3f} s, 2 threads {two:.3f} s, speed-up {one / two:.2f}x")
+
+
+def test_version_is_the_programs_version():
+    import os
+    import subprocess
+
+    program = os.environ.get("READBARCODES")
+    if not program:
+        pytest.skip("READBARCODES is not set")
+    version = subprocess.run([program, "--version"], capture_output=True, text=True).stdout.strip()
+    assert readbarcode.__version__ == version and version.count(".") == 2

@@ -4,7 +4,12 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
           libpng-dev zlib1g-dev libjpeg62-turbo-dev libtiff-dev
-          libgif-dev libwebp-dev libheif-dev libde265-0 help2man)
+          libgif-dev libwebp-dev libheif-dev libde265-0 help2man
+          python3 python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pil)
+if [ "${1:-}" = "--test" ]; then
+  # pytest for the Python module, Dask for the cluster example.
+  packages+=(python3-pytest python3-dask python3-distributed)
+fi
 if [ "${1:-}" = "--test" ]; then
   # clang with its runtime for the fuzz targets.
   packages+=(clang libclang-rt-14-dev)

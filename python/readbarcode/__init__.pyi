@@ -1,0 +1,66 @@
+import enum
+import os
+from typing import Any, Iterable, Optional, Sequence, Union
+
+import numpy
+import numpy.typing
+
+__version__: str
+
+class Format(enum.Enum):
+    QR_CODE: Format
+    DATA_MATRIX: Format
+    CODE_128: Format
+    CODE_93: Format
+    CODE_39: Format
+    ITF: Format
+    EAN_13: Format
+    EAN_8: Format
+    UPC_A: Format
+    UPC_E: Format
+    @staticmethod
+    def parse(name: str) -> Format: ...
+    @property
+    def name(self) -> str: ...
+    @property
+    def value(self) -> int: ...
+
+class Symbol:
+    @property
+    def format(self) -> Format: ...
+    @property
+    def text(self) -> str: ...
+    @property
+    def bytes(self) -> bytes: ...
+    @property
+    def points(self) -> list[tuple[float, float]]: ...
+    @property
+    def orientation(self) -> int: ...
+    @property
+    def ec_level(self) -> str: ...
+    @property
+    def metadata(self) -> dict[str, Any]: ...
+
+class PictureError(ValueError): ...
+class ScanTimeout(TimeoutError): ...
+
+Image = Union[numpy.typing.NDArray[numpy.uint8], "PIL.Image.Image", str, os.PathLike[str], bytes, bytearray,
+              memoryview]
+
+def read(
+    image: Image,
+    formats: Optional[Iterable[Union[Format, str]]] = None,
+    mode: str = "thorough",
+    first: bool = False,
+    inverted: Optional[bool] = None,
+    *,
+    pure: bool = False,
+    character_set: str = "",
+    max_symbols: int = 0,
+    code39_check_digit: bool = False,
+    code39_extended: bool = False,
+    gs1: bool = False,
+    ean_addons: Sequence[int] = (),
+    itf_lengths: Sequence[int] = (),
+    timeout: float = 0.0,
+) -> list[Symbol]: ...

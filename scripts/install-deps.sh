@@ -7,6 +7,8 @@ packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev
 if [ "${1:-}" = "--test" ]; then
   # clang with its runtime for the fuzz targets.
   packages+=(clang libclang-rt-14-dev)
+  # ThreadSanitizer's runtime for the GCC build of the suite.
+  packages+=(libtsan2)
 fi
 
 missing=()

@@ -21,7 +21,14 @@ TScanManager::TScanManager(TBarcodeFormat format, std::unique_ptr<THints> hints)
 }
 
 std::unique_ptr<TReadResult> TScanManager::scan(const TBitmap& bitmapForScan) {
-    auto source = TRGBLuminanceSource::createFromBitmap(bitmapForScan, bitmapForScan.width, bitmapForScan.height);
+    return scan(TRGBLuminanceSource::createFromBitmap(bitmapForScan, bitmapForScan.width, bitmapForScan.height));
+}
+
+std::unique_ptr<TReadResult> TScanManager::scan(TGreyImage grey) {
+    return scan(TRGBLuminanceSource::fromLuminances(std::move(grey.pixels), grey.width, grey.height));
+}
+
+std::unique_ptr<TReadResult> TScanManager::scan(const std::shared_ptr<TLuminanceSource>& source) {
     {
         TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
         auto result = FMultiFormatReader.decodeWithCurrentHints(image);

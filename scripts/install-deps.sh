@@ -2,13 +2,17 @@
 # Installs the Debian packages the build and the tests need, when any is missing. Idempotent.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev
+packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
           libpng-dev zlib1g-dev libjpeg62-turbo-dev libtiff-dev)
 if [ "${1:-}" = "--test" ]; then
   # clang with its runtime for the fuzz targets.
   packages+=(clang libclang-rt-14-dev)
   # ThreadSanitizer's runtime for the GCC build of the suite.
   packages+=(libtsan2)
+fi
+if [ "${1:-}" = "--bench" ]; then
+  # What bench/compare-speed.sh measures against: the JPEG decoder alone and another reader.
+  packages+=(hyperfine zbar-tools libjpeg-turbo-progs jq time)
 fi
 
 missing=()

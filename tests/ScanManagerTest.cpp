@@ -5,6 +5,7 @@
 #include "barcode/HybridBinarizer.h"
 #include "barcode/RGBLuminanceSource.h"
 #include "barcode/ScanManager.h"
+#include "picture/PictureLoader.h"
 
 using namespace barcode;
 
@@ -147,4 +148,24 @@ TEST(ScanManager, ResultPointCallbackHint) {
     EXPECT_EQ(seen, 1);
     manager.setOnResultPoint({});
     EXPECT_EQ(manager.hints().find(TDecodeHintType::NEED_RESULT_POINT_CALLBACK), nullptr);
+}
+
+// Grey levels loaded straight from the file read as the bitmap does, on the plain and on the
+// inverted attempt.
+TEST(ScanManager, GreyPictureReadsAsItsBitmap) {
+    for (const char* name : {"c39_check.png", "qr_numeric_v1_L.png", "qr_alnum_v2_M_inverted.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(TEST_DATA_DIR) + "/scan/" + name;
+        const auto bitmap = loadPicture(path);
+        auto grey = loadGreyPicture(path);
+        ASSERT_TRUE(bitmap && grey);
+        auto hints = std::make_unique<THints>();
+        hints->put(TDecodeHintType::ENABLE_INVERSION);
+        TScanManager manager(TBarcodeFormat::NONE, std::move(hints));
+        const auto viaBitmap = manager.scan(*bitmap);
+        const auto viaGrey = manager.scan(std::move(*grey));
+        ASSERT_TRUE(viaBitmap && viaGrey);
+        EXPECT_EQ(viaGrey->text(), viaBitmap->text());
+        EXPECT_EQ(viaGrey->format(), viaBitmap->format());
+    }
 }

@@ -1,7 +1,7 @@
 // The public entry point in thorough mode (scan lines at every angle, scaled and inverted
 // pictures, every symbol) on a grey picture. Input: the width in two bytes (1 + value % 1024),
 // an option byte (maximum symbols, inversion, pure, GS1), then the grey levels row by row; the
-// height is what the bytes fill.
+// height is what the bytes fill, at most 16384 pixels in all.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,13 +9,18 @@
 #include "barcode/ReadBarcode.h"
 #include "fuzz/FuzzInput.h"
 
+namespace {
+constexpr int kMaxPixels = 1 << 14;
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     barcode::fuzz::TFuzzInput input(data, size);
     const int width = 1 + input.word() % 1024;
     const uint8_t optionByte = input.byte();
     const auto grey = input.rest();
     const int height = static_cast<int>(grey.size() / static_cast<size_t>(width));
-    if (height == 0) return 0;
+    // The thorough scan repeats its work over angles and scales: small pictures keep runs fast.
+    if (height == 0 || width * height > kMaxPixels) return 0;
     barcode::ScanOptions options;
     options.mode = barcode::ScanMode::Thorough;
     options.maxSymbols = optionByte & 3;

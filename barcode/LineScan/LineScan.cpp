@@ -242,8 +242,9 @@ struct TCandidate {
     Symbol symbol;
     float left, top, right, bottom;
     int lines = 0;
-    int lastLine = -1;   // the line that saw it last: one line counts once
-    bool strong = false; // its own check leaves no doubt: one line is enough
+    int lastLine = -1;             // the line that saw it last: one line counts once
+    std::array<int, 24> linesAt{}; // lines that read it, by orientation in steps of 15 degrees
+    bool strong = false;           // its own check leaves no doubt: one line is enough
     bool dropped = false;
 
     bool touches(const TSighting& s, float margin) const {
@@ -448,7 +449,15 @@ private:
         for (TCandidate& c : FCandidates) {
             if (c.symbol.format != sighting.symbol.format || c.symbol.text != sighting.symbol.text) continue;
             if (!c.touches(sighting, std::max(4.0f, 0.25f * std::max(length, c.size())))) continue;
-            if (c.lastLine != lineNumber) ++c.lines;
+            if (c.lastLine != lineNumber) {
+                ++c.lines;
+                // The symbol's own angle is the one most lines read it at.
+                const int count = ++c.linesAt[static_cast<size_t>(sighting.symbol.orientation / 15 % 24)];
+                if (count > c.linesAt[static_cast<size_t>(c.symbol.orientation / 15 % 24)]) {
+                    c.symbol.points = sighting.symbol.points;
+                    c.symbol.orientation = sighting.symbol.orientation;
+                }
+            }
             c.lastLine = lineNumber;
             c.left = std::min({c.left, sighting.from.x, sighting.to.x});
             c.right = std::max({c.right, sighting.from.x, sighting.to.x});
@@ -462,6 +471,7 @@ private:
         c.top = std::min(sighting.from.y, sighting.to.y);
         c.bottom = std::max(sighting.from.y, sighting.to.y);
         c.lines = 1;
+        c.linesAt[static_cast<size_t>(sighting.symbol.orientation / 15 % 24)] = 1;
         c.lastLine = lineNumber;
         c.strong = sighting.symbol.format == Format::Code128 || sighting.symbol.format == Format::Code93;
         c.symbol = std::move(sighting.symbol);

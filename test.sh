@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: the unit tests in a normal build and
-# again under AddressSanitizer + UndefinedBehaviorSanitizer, then each fuzz target for a short,
-# fixed number of runs on its seed files.
+# Installs what is missing, builds and runs every test: the unit tests in a normal build, again
+# under AddressSanitizer + UndefinedBehaviorSanitizer and again under ThreadSanitizer, then each
+# fuzz target for a short, fixed number of runs on its seed files.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,6 +17,11 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBARCODE_SANITIZE=ON
 cmake --build build-asan -j2
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j2
+
+echo "== unit tests (ThreadSanitizer)"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBARCODE_TSAN=ON -DBARCODE_BENCH=OFF >/dev/null
+cmake --build build-tsan -j2
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir build-tsan --output-on-failure -j2
 
 echo "== fuzz targets (short run)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

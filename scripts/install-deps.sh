@@ -13,6 +13,8 @@ fi
 if [ "${1:-}" = "--test" ]; then
   # clang with its runtime for the fuzz targets.
   packages+=(clang libclang-rt-14-dev)
+  # ThreadSanitizer's runtime for the GCC build of the suite.
+  packages+=(libtsan2)
 fi
 if [ "${1:-}" = "--bench" ]; then
   # What bench/compare-speed.sh measures against: the JPEG decoder alone and another reader.

@@ -297,9 +297,9 @@ public:
 
     std::vector<Symbol> run() {
         if (FReaders.empty() || FWork.width < 2 || FWork.height < 2) return {};
-        const int side = std::max(FWork.width, FWork.height);
-        // Finer than the fast pass's five rows; a little coarser on large pictures.
-        const float step = side <= 800 ? 2.0f : 3.0f;
+        // Lines three pixels apart, finer than the fast pass's five rows: any symbol tall enough to read is
+        // crossed by several lines at its own angle.
+        constexpr float step = 3.0f;
         const bool inverted = FOptions.inverted.value_or(true);
         constexpr int ANGLES = 12; // every 15 degrees; the reversed reads cover the other half turn
         for (int a = 0; a < ANGLES; ++a) {

@@ -1,6 +1,8 @@
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace barcode {
 
@@ -102,11 +104,18 @@ bool TReedSolomonDecoder::decode(std::vector<int>& received, int twoS) const {
     const std::vector<int> errorMagnitudes = computeErrorMagnitudes(gf, sigmaOmega->omega, *errorLocations);
 
     const int length = static_cast<int>(received.size());
+    std::vector<int> corrected = received;
     for (size_t i = 0; i < errorLocations->size(); ++i) {
         const int position = length - 1 - gf.log((*errorLocations)[i]);
         if (position < 0) return false;
-        received[static_cast<size_t>(position)] ^= errorMagnitudes[i];
+        corrected[static_cast<size_t>(position)] ^= errorMagnitudes[i];
     }
+    // With more errors than the check symbols can fix, the locator may still have all its roots
+    // inside the block and yield a word that is no codeword; such a block is uncorrectable.
+    const TGenericGFPoly correctedPoly(gf, corrected);
+    for (int i = 0; i < twoS; ++i)
+        if (correctedPoly.evaluateAt(gf.exp(i + gf.generatorBase())) != 0) return false;
+    received = std::move(corrected);
     return true;
 }
 

@@ -7,12 +7,13 @@
 #include "OneDRowBuilder.h"
 #include "barcode/OneD/Code128Reader.h"
 #include "barcode/OneD/OneDReader.h"
+#include "tests/FixtureSupport.h"
 
 namespace barcode {
 namespace {
 
 using test::bitmapFromLuminances;
-using test::loadFixture;
+using test::loadFixtureImage;
 
 TEST(OneDReaderScorePattern, FixedPointScores) {
     struct Case {
@@ -170,7 +171,7 @@ TEST(OneDReaderScan, TurnedResultAddsToOrientationAndMapsEveryPoint) {
 
 std::unique_ptr<TReadResult> decodeFixture(TOneDReader& reader, const std::string& name,
                                            const THints* hints = nullptr) {
-    auto image = loadFixture(name);
+    auto image = loadFixtureImage("oned/" + name);
     if (!image) {
         ADD_FAILURE() << "cannot load " << name;
         return nullptr;
@@ -179,7 +180,7 @@ std::unique_ptr<TReadResult> decodeFixture(TOneDReader& reader, const std::strin
 }
 
 TEST(OneDReaderScan, ReversedRowPointsAreMirroredWithoutCallback) {
-    const auto forwardImage = loadFixture("c128_setB.png");
+    const auto forwardImage = loadFixtureImage("oned/c128_setB.png");
     ASSERT_NE(forwardImage, nullptr);
     const int width = forwardImage->width();
 

@@ -14,7 +14,6 @@
 #include "barcode/OneD/Code128Reader.h"
 #include "barcode/OneD/UPCEANReader.h"
 #include "barcode/RGBLuminanceSource.h"
-#include "picture/PictureLoader.h"
 
 namespace barcode::test {
 
@@ -59,14 +58,6 @@ public:
 
 inline std::unique_ptr<TBinaryBitmap> bitmapFromLuminances(std::vector<uint8_t> pixels, int width, int height) {
     auto source = TRGBLuminanceSource::fromLuminances(std::move(pixels), width, height);
-    return std::make_unique<TBinaryBitmap>(std::make_unique<THybridBinarizer>(source));
-}
-
-// A fixture picture of tests/data/oned as a binary bitmap; null when it cannot be loaded.
-inline std::unique_ptr<TBinaryBitmap> loadFixture(const std::string& name) {
-    auto bitmap = loadPicture(std::string(TEST_DATA_DIR) + "/oned/" + name);
-    if (!bitmap) return nullptr;
-    auto source = TRGBLuminanceSource::createFromBitmap(*bitmap, bitmap->width, bitmap->height);
     return std::make_unique<TBinaryBitmap>(std::make_unique<THybridBinarizer>(source));
 }
 

@@ -34,7 +34,10 @@ std::unique_ptr<TReadResult> TScanManager::scan(const TBitmap& bitmapForScan) {
                               ? byteCount == 0
                               : byteCount % rowBytes == 0 && byteCount / rowBytes == static_cast<size_t>(height));
     if (!matches) throw EArgumentError("The bitmap's width and height do not match the size of its pixels");
-    auto source = TRGBLuminanceSource::createFromBitmap(bitmapForScan, bitmapForScan.width, bitmapForScan.height);
+    return scan(TRGBLuminanceSource::createFromBitmap(bitmapForScan, bitmapForScan.width, bitmapForScan.height));
+}
+
+std::unique_ptr<TReadResult> TScanManager::scan(const std::shared_ptr<TLuminanceSource>& source) {
     {
         TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
         auto result = FMultiFormatReader.decodeWithCurrentHints(image);

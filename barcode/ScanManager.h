@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "barcode/Bitmap.h"
+#include "barcode/LuminanceSource.h"
 #include "barcode/MultiFormatReader.h"
 
 namespace barcode {
@@ -17,6 +18,8 @@ public:
     // A new result, or null when nothing was found. Errors raised while decoding propagate; a
     // bitmap whose width and height disagree with the size of its pixels raises EArgumentError.
     std::unique_ptr<TReadResult> scan(const TBitmap& bitmapForScan);
+    // The same scan over grey levels made by the caller.
+    std::unique_ptr<TReadResult> scan(const std::shared_ptr<TLuminanceSource>& source);
 
     const TResultPointCallback& onResultPoint() const { return FResultPointEvent; }
     // Installs (or, when empty, removes) the callback that receives located points.

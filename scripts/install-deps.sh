@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing. Idempotent.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev
+packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
           libpng-dev zlib1g-dev libjpeg62-turbo-dev libtiff-dev)
 if [ "${1:-}" = "--test" ]; then
   # clang with its runtime for the fuzz targets.

@@ -1,0 +1,206 @@
+#include "barcode/ReadBarcode.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <limits>
+
+#include "barcode/Exceptions.h"
+#include "barcode/RGBLuminanceSource.h"
+#include "barcode/ScanManager.h"
+#include "barcode/Thorough/Stages.h"
+
+namespace barcode {
+
+namespace {
+
+struct TFormatName {
+    Format format;
+    std::string_view name;   // the library's name
+    std::string_view short_; // lower case, without separators
+};
+
+constexpr std::array<TFormatName, 10> FORMAT_NAMES = {{
+    {Format::QrCode, "QR_CODE", "qrcode"},
+    {Format::DataMatrix, "DATA_MATRIX", "datamatrix"},
+    {Format::Code128, "CODE_128", "code128"},
+    {Format::Code93, "CODE_93", "code93"},
+    {Format::Code39, "CODE_39", "code39"},
+    {Format::Itf, "ITF", "itf"},
+    {Format::Ean13, "EAN_13", "ean13"},
+    {Format::Ean8, "EAN_8", "ean8"},
+    {Format::UpcA, "UPC_A", "upca"},
+    {Format::UpcE, "UPC_E", "upce"},
+}};
+
+// Pictures larger than this are refused, as the picture loader refuses them.
+constexpr int MAX_SIDE = 65535;
+constexpr long long MAX_PIXELS = 1LL << 27;
+
+uint8_t blendOverWhite(unsigned channel, unsigned alpha) {
+    return static_cast<uint8_t>((channel * alpha + 255u * (255u - alpha) + 127u) / 255u);
+}
+
+// The grey level of a colour pixel, with the weights the 24-bit bitmap path uses, so that a view
+// over a loaded picture reads exactly as the picture itself.
+uint8_t greyOf(unsigned r, unsigned g, unsigned b) {
+    return static_cast<uint8_t>((3482u * r + 11721u * g + 1181u * b) >> 14);
+}
+
+void checkView(const ImageView& image) {
+    if (image.data == nullptr) throw std::invalid_argument("image has no pixels");
+    if (image.width <= 0 || image.height <= 0) throw std::invalid_argument("image width and height must be positive");
+    if (image.width > MAX_SIDE || image.height > MAX_SIDE ||
+        static_cast<long long>(image.width) * image.height > MAX_PIXELS)
+        throw std::invalid_argument("image is too large");
+    const long long packed = static_cast<long long>(image.width) * bytesPerPixel(image.layout);
+    if (image.rowStride != 0 && image.rowStride < packed)
+        throw std::invalid_argument("image row stride is shorter than a row");
+}
+
+TGreyPicture greyPicture(const ImageView& image) {
+    const int bpp = bytesPerPixel(image.layout);
+    const std::ptrdiff_t stride =
+        image.rowStride != 0 ? image.rowStride : static_cast<std::ptrdiff_t>(image.width) * bpp;
+    const size_t width = static_cast<size_t>(image.width);
+    std::vector<uint8_t> grey(width * static_cast<size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* in = image.data + static_cast<std::ptrdiff_t>(y) * stride;
+        uint8_t* out = grey.data() + static_cast<size_t>(y) * width;
+        switch (image.layout) {
+        case PixelLayout::Grey: std::copy(in, in + width, out); break;
+        case PixelLayout::Rgb:
+            for (size_t x = 0; x < width; ++x, in += 3) out[x] = greyOf(in[0], in[1], in[2]);
+            break;
+        case PixelLayout::Bgr:
+            for (size_t x = 0; x < width; ++x, in += 3) out[x] = greyOf(in[2], in[1], in[0]);
+            break;
+        case PixelLayout::Rgba:
+            for (size_t x = 0; x < width; ++x, in += 4)
+                out[x] =
+                    greyOf(blendOverWhite(in[0], in[3]), blendOverWhite(in[1], in[3]), blendOverWhite(in[2], in[3]));
+            break;
+        case PixelLayout::Bgra:
+            for (size_t x = 0; x < width; ++x, in += 4)
+                out[x] =
+                    greyOf(blendOverWhite(in[2], in[3]), blendOverWhite(in[1], in[3]), blendOverWhite(in[0], in[3]));
+            break;
+        }
+    }
+    TGreyPicture picture;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.source = TRGBLuminanceSource::fromLuminances(std::move(grey), image.width, image.height);
+    return picture;
+}
+
+// The fast pass: the scan manager's one pass, with the options' hints.
+std::vector<Symbol> scanFast(const TGreyPicture& picture, const ScanOptions& options, bool tryInverted) {
+    auto hints = std::make_unique<THints>(hintsFor(options));
+    if (tryInverted) hints->put(TDecodeHintType::ENABLE_INVERSION);
+    TScanManager manager(TBarcodeFormat::NONE, std::move(hints));
+    std::vector<Symbol> symbols;
+    if (auto result = manager.scan(picture.source)) {
+        if (std::optional<Symbol> symbol = toSymbol(*result, options); symbol && formatWanted(options, symbol->format))
+            symbols.push_back(std::move(*symbol));
+    }
+    return symbols;
+}
+
+void checkOptions(const ScanOptions& options) {
+    if (options.maxSymbols < 0) throw std::invalid_argument("maxSymbols must not be negative");
+    if (options.timeout.count() < 0) throw std::invalid_argument("timeout must not be negative");
+    for (int length : options.eanAddons)
+        if (length != 2 && length != 5) throw std::invalid_argument("EAN add-on lengths are 2 and 5");
+    for (int length : options.itfLengths)
+        if (length <= 0) throw std::invalid_argument("ITF lengths must be positive");
+}
+
+} // namespace
+
+const std::vector<Format>& allFormats() {
+    static const std::vector<Format> formats = [] {
+        std::vector<Format> all;
+        for (const TFormatName& entry : FORMAT_NAMES) all.push_back(entry.format);
+        return all;
+    }();
+    return formats;
+}
+
+std::string_view formatName(Format format) {
+    for (const TFormatName& entry : FORMAT_NAMES)
+        if (entry.format == format) return entry.name;
+    return "UNKNOWN";
+}
+
+std::optional<Format> parseFormat(std::string_view name) {
+    std::string folded;
+    for (char c : name)
+        if (c != '_' && c != '-') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (folded == "qr") return Format::QrCode;
+    for (const TFormatName& entry : FORMAT_NAMES)
+        if (entry.short_ == folded) return entry.format;
+    return std::nullopt;
+}
+
+int bytesPerPixel(PixelLayout layout) {
+    switch (layout) {
+    case PixelLayout::Grey: return 1;
+    case PixelLayout::Rgb:
+    case PixelLayout::Bgr: return 3;
+    case PixelLayout::Rgba:
+    case PixelLayout::Bgra: return 4;
+    }
+    return 1;
+}
+
+std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options) {
+    checkView(image);
+    checkOptions(options);
+    const TDeadline deadline(options.timeout);
+    const TGreyPicture picture = greyPicture(image);
+
+    if (options.mode == ScanMode::Fast) {
+        try {
+            return scanFast(picture, options, options.inverted.value_or(false));
+        } catch (const EBarcodeError&) {
+            // A malformed symbol ends the one-pass scan with nothing, as it does in `readbarcode`.
+            return {};
+        }
+    }
+
+    std::vector<Symbol> found;
+    const auto enough = [&] {
+        return options.maxSymbols > 0 && static_cast<int>(mergeSymbols(found).size()) >= options.maxSymbols;
+    };
+    // The fast pass reads two-dimensional symbols, which carry their own error correction. A
+    // one-dimensional read of a single row is not sure enough here: the line scan below reads those
+    // along many lines and reports only what a second line confirms.
+    ScanOptions matrixOptions = options;
+    matrixOptions.formats.clear();
+    for (Format format : {Format::QrCode, Format::DataMatrix})
+        if (formatWanted(options, format)) matrixOptions.formats.push_back(format);
+    if (!matrixOptions.formats.empty()) {
+        try {
+            found = scanFast(picture, matrixOptions, false);
+        } catch (const EBarcodeError&) {
+            // One bad candidate does not end the thorough scan; the stages below look again.
+        }
+    }
+    if (!enough()) {
+        deadline.check();
+        std::vector<Symbol> matrices = scanMatrices(picture, options, deadline);
+        found.insert(found.end(), std::make_move_iterator(matrices.begin()), std::make_move_iterator(matrices.end()));
+    }
+    if (!enough()) {
+        deadline.check();
+        std::vector<Symbol> lines = scanLines(picture, options, deadline);
+        found.insert(found.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    }
+    std::vector<Symbol> symbols = mergeSymbols(std::move(found));
+    if (options.maxSymbols > 0 && static_cast<int>(symbols.size()) > options.maxSymbols)
+        symbols.resize(static_cast<size_t>(options.maxSymbols));
+    return symbols;
+}
+
+} // namespace barcode

@@ -1,0 +1,114 @@
+#pragma once
+// The library's public entry point: read every barcode in a picture held by the caller.
+//
+//     barcode::ScanOptions options;
+//     options.formats = {barcode::Format::QrCode, barcode::Format::Ean13};
+//     for (const barcode::Symbol& symbol : barcode::scan(view, options))
+//         std::cout << barcode::formatName(symbol.format) << ": " << symbol.text << '\n';
+//
+// `scan` is thread-safe: every call builds its own pipeline, and nothing is shared between calls.
+// Errors a caller can act on (an image view that does not describe its pixels, a bad option) are
+// std::invalid_argument; a scan that runs past its timeout raises ScanTimeout. A picture without
+// a symbol gives an empty list.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace barcode {
+
+enum class Format : uint8_t { QrCode, DataMatrix, Code128, Code93, Code39, Itf, Ean13, Ean8, UpcA, UpcE };
+
+// Every format, in the order above.
+const std::vector<Format>& allFormats();
+// The library's name of a format: "QR_CODE", "DATA_MATRIX", "CODE_128", "EAN_13", ...
+std::string_view formatName(Format format);
+// A format from its name, ignoring case, '_' and '-': "QR_CODE", "qr", "qrcode", "datamatrix",
+// "code128", "ean13", "upc-a", ... Empty when the name is unknown.
+std::optional<Format> parseFormat(std::string_view name);
+
+enum class PixelLayout : uint8_t { Grey, Rgb, Bgr, Rgba, Bgra };
+int bytesPerPixel(PixelLayout layout);
+
+// A view over pixels the caller owns; nothing is copied until the scan reads them. Rows are
+// `rowStride` bytes apart (0: packed rows of width * bytesPerPixel bytes). Alpha is laid over white.
+struct ImageView {
+    const uint8_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    PixelLayout layout = PixelLayout::Grey;
+    std::ptrdiff_t rowStride = 0;
+
+    ImageView() = default;
+    ImageView(const uint8_t* data, int width, int height, PixelLayout layout, std::ptrdiff_t rowStride = 0)
+        : data(data), width(width), height(height), layout(layout), rowStride(rowStride) {}
+};
+
+// A picture that owns its pixels, as the picture loader returns it.
+struct Image {
+    int width = 0;
+    int height = 0;
+    PixelLayout layout = PixelLayout::Grey;
+    std::vector<uint8_t> pixels; // packed rows
+
+    ImageView view() const { return {pixels.data(), width, height, layout}; }
+};
+
+enum class ScanMode : uint8_t {
+    Fast,     // one pass over horizontal rows and the black-and-white picture, as `readbarcode` does
+    Thorough, // the fast pass, then scan lines at every angle, scaled and inverted pictures, every symbol
+};
+
+struct ScanOptions {
+    std::vector<Format> formats; // empty: every format
+    ScanMode mode = ScanMode::Thorough;
+    // Light symbols on a dark ground. Unset: tried in thorough mode, not in fast mode.
+    std::optional<bool> inverted;
+    bool pure = false;             // the picture holds one unrotated symbol and its quiet zone only
+    std::string characterSet;      // character set of byte content without an ECI; empty: guessed
+    int maxSymbols = 0;            // 0: every symbol in the picture; 1: stop at the first one found
+    bool code39CheckDigit = false; // Code 39: the last character is a mod-43 check digit, verified and removed
+    bool code39Extended = false;   // Code 39: full-ASCII pairs
+    bool gs1 = false;              // content follows GS1 rules (FNC1 in first position)
+    std::vector<int> eanAddons;    // UPC/EAN must carry an add-on of one of these lengths (2, 5); empty: optional
+    std::vector<int> itfLengths;   // ITF lengths accepted; empty: the default ones
+    std::chrono::milliseconds timeout{0}; // 0: no limit
+};
+
+struct Point {
+    float x = 0;
+    float y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Symbol {
+    Format format = Format::QrCode;
+    std::string text;           // UTF-8
+    std::vector<uint8_t> bytes; // raw codewords or bytes of the symbol, when the format has them
+    // Where the symbol was located, in picture coordinates: the corners of a Data Matrix, the
+    // finder (and alignment) pattern centres of a QR code, the two ends of a one-dimensional read.
+    std::vector<Point> points;
+    int orientation = 0;                            // degrees the symbol is turned clockwise from upright, 0..359
+    std::string ecLevel;                            // error-correction level, when the format has one
+    std::string symbologyIdentifier;                // "]Q1", "]d1", "]C0", "]E0", ...
+    std::string addon;                              // UPC/EAN 2- or 5-digit add-on
+    std::string country;                            // UPC/EAN: country of the GS1 prefix, when known
+    std::vector<std::vector<uint8_t>> byteSegments; // byte-mode segments of a QR code or Data Matrix
+    int structuredAppendSequence = -1;              // -1 when not part of a structured append
+    int structuredAppendParity = -1;
+};
+
+class ScanTimeout : public std::runtime_error {
+public:
+    ScanTimeout() : std::runtime_error("the scan ran past its time limit") {}
+};
+
+// Every symbol found, top to bottom then left to right; at most options.maxSymbols when set.
+std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options = {});
+
+} // namespace barcode

@@ -1,0 +1,235 @@
+#include "barcode/Thorough/Stages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace barcode {
+
+TDeadline::TDeadline(std::chrono::milliseconds timeout)
+    : FLimited(timeout.count() > 0), FEnd(std::chrono::steady_clock::now() + timeout) {}
+
+bool TDeadline::expired() const { return FLimited && std::chrono::steady_clock::now() >= FEnd; }
+
+void TDeadline::check() const {
+    if (expired()) throw ScanTimeout();
+}
+
+namespace {
+
+struct TFormatPair {
+    Format format;
+    TBarcodeFormat barcodeFormat;
+};
+
+constexpr TFormatPair FORMAT_PAIRS[] = {
+    {Format::QrCode, TBarcodeFormat::QR_CODE},   {Format::DataMatrix, TBarcodeFormat::DATA_MATRIX},
+    {Format::Code128, TBarcodeFormat::CODE_128}, {Format::Code93, TBarcodeFormat::CODE_93},
+    {Format::Code39, TBarcodeFormat::CODE_39},   {Format::Itf, TBarcodeFormat::ITF},
+    {Format::Ean13, TBarcodeFormat::EAN_13},     {Format::Ean8, TBarcodeFormat::EAN_8},
+    {Format::UpcA, TBarcodeFormat::UPC_A},       {Format::UpcE, TBarcodeFormat::UPC_E},
+};
+
+// The identifier that tells a receiving system which symbology (and which options of it) sent the data.
+std::string symbologyIdentifier(const Symbol& symbol, const ScanOptions& options) {
+    switch (symbol.format) {
+    case Format::QrCode: return options.gs1 ? "]Q3" : "]Q1";
+    case Format::DataMatrix: return options.gs1 ? "]d2" : "]d1";
+    case Format::Code128: return options.gs1 ? "]C1" : "]C0";
+    case Format::Code93: return "]G0";
+    case Format::Code39:
+        return options.code39CheckDigit ? (options.code39Extended ? "]A7" : "]A3")
+                                        : (options.code39Extended ? "]A4" : "]A0");
+    case Format::Itf: return "]I0";
+    case Format::Ean8: return symbol.addon.empty() ? "]E4" : "]E3";
+    case Format::Ean13:
+    case Format::UpcA:
+    case Format::UpcE: return symbol.addon.empty() ? "]E0" : "]E3";
+    }
+    return {};
+}
+
+// Reads the orientation of a two-dimensional symbol from its located points: the direction from
+// the top-left corner (or finder) to the top-right one.
+int orientationFromPoints(Format format, const std::vector<Point>& points) {
+    size_t from = 0, to = 0;
+    if (format == Format::QrCode && points.size() >= 3) {
+        from = 1; // bottom-left, top-left, top-right
+        to = 2;
+    } else if (format == Format::DataMatrix && points.size() >= 4) {
+        from = 0; // top-left, bottom-left, bottom-right, top-right
+        to = 3;
+    } else {
+        return 0;
+    }
+    const double dx = points[to].x - points[from].x, dy = points[to].y - points[from].y;
+    if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0)) return 0;
+    double degrees = std::atan2(dy, dx) * 180.0 / 3.14159265358979323846;
+    if (degrees < 0) degrees += 360.0;
+    const long rounded = std::lround(degrees);
+    return static_cast<int>(rounded % 360);
+}
+
+struct TBox {
+    float left, top, right, bottom;
+
+    float width() const { return right - left; }
+    float height() const { return bottom - top; }
+    bool touches(const TBox& other, float margin) const {
+        return left - margin <= other.right && other.left - margin <= right && top - margin <= other.bottom &&
+               other.top - margin <= bottom;
+    }
+    void add(const TBox& other) {
+        left = std::min(left, other.left);
+        top = std::min(top, other.top);
+        right = std::max(right, other.right);
+        bottom = std::max(bottom, other.bottom);
+    }
+};
+
+TBox boxOf(const Symbol& symbol) {
+    TBox box{0, 0, 0, 0};
+    bool first = true;
+    for (const Point& p : symbol.points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        if (first) {
+            box = {p.x, p.y, p.x, p.y};
+            first = false;
+        } else {
+            box.add({p.x, p.y, p.x, p.y});
+        }
+    }
+    return box;
+}
+
+struct TGroup {
+    Symbol symbol;
+    TBox box;
+};
+
+// How far apart two sightings of one symbol may lie: a share of the symbol's size.
+float mergeMargin(const TBox& a, const TBox& b) {
+    const float size = std::max({a.width(), a.height(), b.width(), b.height()});
+    return std::max(8.0f, 0.25f * size);
+}
+
+} // namespace
+
+TBarcodeFormat toBarcodeFormat(Format format) {
+    for (const TFormatPair& pair : FORMAT_PAIRS)
+        if (pair.format == format) return pair.barcodeFormat;
+    return TBarcodeFormat::NONE;
+}
+
+std::optional<Format> fromBarcodeFormat(TBarcodeFormat format) {
+    for (const TFormatPair& pair : FORMAT_PAIRS)
+        if (pair.barcodeFormat == format) return pair.format;
+    return std::nullopt;
+}
+
+THints hintsFor(const ScanOptions& options) {
+    THints hints;
+    if (!options.formats.empty()) {
+        std::vector<TBarcodeFormat> formats;
+        for (Format format : options.formats) formats.push_back(toBarcodeFormat(format));
+        hints.put(TDecodeHintType::POSSIBLE_FORMATS, std::move(formats));
+    }
+    if (options.pure) hints.put(TDecodeHintType::PURE_BARCODE);
+    if (!options.characterSet.empty()) hints.put(TDecodeHintType::CHARACTER_SET, options.characterSet);
+    if (options.code39CheckDigit) hints.put(TDecodeHintType::ASSUME_CODE_39_CHECK_DIGIT);
+    if (options.code39Extended) hints.put(TDecodeHintType::USE_CODE_39_EXTENDED_MODE);
+    if (options.gs1) hints.put(TDecodeHintType::ASSUME_GS1);
+    if (!options.eanAddons.empty()) hints.put(TDecodeHintType::ALLOWED_EAN_EXTENSIONS, options.eanAddons);
+    if (!options.itfLengths.empty()) hints.put(TDecodeHintType::ALLOWED_LENGTHS, options.itfLengths);
+    return hints;
+}
+
+bool formatWanted(const ScanOptions& options, Format format) {
+    return options.formats.empty() ||
+           std::find(options.formats.begin(), options.formats.end(), format) != options.formats.end();
+}
+
+std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& options) {
+    const std::optional<Format> format = fromBarcodeFormat(result.format());
+    if (!format) return std::nullopt;
+    Symbol symbol;
+    symbol.format = *format;
+    symbol.text = result.text();
+    symbol.bytes = result.rawBytes();
+    for (const TResultPoint& point : result.resultPoints()) symbol.points.push_back({point.x(), point.y()});
+    symbol.orientation = orientationFromPoints(symbol.format, symbol.points);
+    if (const TResultMetaData* metadata = result.resultMetaData()) {
+        if (const int32_t* orientation = metadata->getInteger(TResultMetadataType::ORIENTATION))
+            symbol.orientation = ((*orientation % 360) + 360) % 360;
+        if (const std::string* level = metadata->getString(TResultMetadataType::ERROR_CORRECTION_LEVEL))
+            symbol.ecLevel = *level;
+        if (const std::string* addon = metadata->getString(TResultMetadataType::UPC_EAN_EXTENSION))
+            symbol.addon = *addon;
+        if (const std::string* country = metadata->getString(TResultMetadataType::POSSIBLE_COUNTRY))
+            symbol.country = *country;
+        if (const int32_t* sequence = metadata->getInteger(TResultMetadataType::STRUCTURED_APPEND_SEQUENCE))
+            symbol.structuredAppendSequence = *sequence;
+        if (const int32_t* parity = metadata->getInteger(TResultMetadataType::STRUCTURED_APPEND_PARITY))
+            symbol.structuredAppendParity = *parity;
+        if (IByteSegments segments = metadata->getByteSegments(TResultMetadataType::BYTE_SEGMENTS))
+            for (int i = 0; i < segments->count(); ++i) symbol.byteSegments.push_back((*segments)[i]);
+    }
+    symbol.symbologyIdentifier = symbologyIdentifier(symbol, options);
+    return symbol;
+}
+
+std::vector<Symbol> mergeSymbols(std::vector<Symbol> symbols) {
+    std::vector<TGroup> groups;
+    for (Symbol& symbol : symbols) {
+        const TBox box = boxOf(symbol);
+        bool merged = false;
+        for (TGroup& group : groups) {
+            if (group.symbol.format != symbol.format || group.symbol.text != symbol.text) continue;
+            if (!group.box.touches(box, mergeMargin(group.box, box))) continue;
+            group.box.add(box);
+            merged = true;
+            break;
+        }
+        if (!merged) groups.push_back({std::move(symbol), box});
+    }
+    // Growing boxes can join groups that first looked apart.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < groups.size() && !joined; ++i)
+            for (size_t j = i + 1; j < groups.size() && !joined; ++j) {
+                TGroup& a = groups[i];
+                const TGroup& b = groups[j];
+                if (a.symbol.format != b.symbol.format || a.symbol.text != b.symbol.text) continue;
+                if (!a.box.touches(b.box, mergeMargin(a.box, b.box))) continue;
+                a.box.add(b.box);
+                groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(j));
+                joined = true;
+            }
+    }
+
+    // Top to bottom: the highest symbol left starts a row, and every symbol whose centre lies within
+    // that symbol's height, or whose height holds its centre, joins the row, read left to right. A
+    // symbol seen along one line has no height: a tenth of its length stands in for it.
+    const auto centreY = [](const TGroup& g) { return (g.box.top + g.box.bottom) / 2; };
+    const auto halfHeight = [](const TGroup& g) { return std::max({g.box.height() / 2, g.box.width() / 10, 4.0f}); };
+    const auto holds = [&](const TGroup& band, float y) { return std::abs(y - centreY(band)) <= halfHeight(band); };
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](const TGroup& a, const TGroup& b) { return centreY(a) < centreY(b); });
+    std::vector<Symbol> ordered;
+    while (!groups.empty()) {
+        std::vector<TGroup> row, rest;
+        for (TGroup& g : groups) {
+            if (row.empty() || holds(row.front(), centreY(g)) || holds(g, centreY(row.front())))
+                row.push_back(std::move(g));
+            else
+                rest.push_back(std::move(g));
+        }
+        std::stable_sort(row.begin(), row.end(), [](const TGroup& a, const TGroup& b) {
+            return a.box.left + a.box.right < b.box.left + b.box.right;
+        });
+        for (TGroup& g : row) ordered.push_back(std::move(g.symbol));
+        groups = std::move(rest);
+    }
+    return ordered;
+}
+
+} // namespace barcode

@@ -1,0 +1,60 @@
+#pragma once
+// What the thorough scan's stages share: the grey picture, the time limit, the hints made from
+// the caller's options, and the turn of a reader's result into a public symbol.
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "barcode/DecodeHintType.h"
+#include "barcode/LuminanceSource.h"
+#include "barcode/ReadBarcode.h"
+#include "barcode/ReadResult.h"
+
+namespace barcode {
+
+// The grey levels of the whole picture, made once per scan and read by every pass.
+struct TGreyPicture {
+    std::shared_ptr<TLuminanceSource> source; // width * height grey levels, row-major
+    int width = 0;
+    int height = 0;
+
+    const uint8_t* pixels() const { return source->matrix().data(); }
+};
+
+// A scan's time limit; a stage calls check() between its passes and candidates.
+class TDeadline {
+public:
+    explicit TDeadline(std::chrono::milliseconds timeout);
+    bool expired() const;
+    void check() const; // raises ScanTimeout once the limit has passed
+
+private:
+    bool FLimited = false;
+    std::chrono::steady_clock::time_point FEnd;
+};
+
+// The library's format of a public one, and back.
+TBarcodeFormat toBarcodeFormat(Format format);
+std::optional<Format> fromBarcodeFormat(TBarcodeFormat format);
+
+// The decode hints that the options ask for (formats, character set, Code 39, GS1, ITF, add-ons,
+// pure, inversion). TRY_HARDER is never set here: each stage decides how hard it looks.
+THints hintsFor(const ScanOptions& options);
+
+// True when the options let `format` be reported.
+bool formatWanted(const ScanOptions& options, Format format);
+
+// A public symbol made from a reader's result; empty for a format the public surface does not know.
+std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& options);
+
+// Symbols seen more than once (same format and text at overlapping places) are kept once; the rest
+// is put top to bottom, then left to right.
+std::vector<Symbol> mergeSymbols(std::vector<Symbol> symbols);
+
+// The thorough stages. Each returns every symbol it is sure of, never raises a decoding error for
+// one bad candidate, and calls deadline.check() between passes.
+std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
+std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
+
+} // namespace barcode

@@ -156,6 +156,7 @@ TEST(ScanManager, ScansOnSeveralThreadsDoNotInterfere) {
     constexpr int kRounds = 3;
     std::vector<std::vector<std::string>> seen(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             TScanManager manager; // one per thread, reused for every scan of that thread

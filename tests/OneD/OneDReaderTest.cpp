@@ -125,6 +125,7 @@ TEST(OneDReaderScan, RowsMiddleOutFiveApartBothDirections) {
     for (const Case& c : std::vector<Case>{{1, {0, 0}}, {11, {5, 5, 0, 0, 10, 10}}, {12, {6, 6, 1, 1, 11, 11}}}) {
         constexpr int width = 20;
         std::vector<uint8_t> pixels;
+        pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(c.height));
         for (int i = 0; i < width * c.height; ++i) pixels.push_back((i / 2) % 2 == 0 ? 0 : 255);
         auto image = bitmapFromLuminances(std::move(pixels), width, c.height);
         TRowRecorder reader;

@@ -90,8 +90,8 @@ inline char upceanCheckDigit(std::string_view digits) {
 // One digit of 7 modules starting with a space: odd (set A), even (set B) or right-hand (set C).
 enum class TDigitSet { ODD, EVEN, RIGHT };
 inline void appendDigit(TModuleRow& row, int digit, TDigitSet set) {
-    const auto& pattern =
-        TUPCEANReader::ODD_EVEN_DIGIT_PATTERNS[static_cast<size_t>(digit + (set == TDigitSet::EVEN ? 10 : 0))];
+    const int index = digit + (set == TDigitSet::EVEN ? 10 : 0);
+    const auto& pattern = TUPCEANReader::ODD_EVEN_DIGIT_PATTERNS[static_cast<size_t>(index)];
     row.runs(pattern, set == TDigitSet::RIGHT);
 }
 
@@ -102,10 +102,10 @@ inline TModuleRow ean13Row(std::string_view digits, int parity = -1, int quiet =
     TModuleRow row;
     row.light(quiet).runs(TUPCEANReader::EDGE_GUARD, true);
     for (int i = 0; i < 6; ++i)
-        appendDigit(row, digits[static_cast<size_t>(1 + i)] - '0',
+        appendDigit(row, digits[static_cast<size_t>(i) + 1] - '0',
                     (parity >> (5 - i)) & 1 ? TDigitSet::EVEN : TDigitSet::ODD);
     row.runs(TUPCEANReader::CENTRE_GUARD, false);
-    for (int i = 0; i < 6; ++i) appendDigit(row, digits[static_cast<size_t>(7 + i)] - '0', TDigitSet::RIGHT);
+    for (int i = 0; i < 6; ++i) appendDigit(row, digits[static_cast<size_t>(i) + 7] - '0', TDigitSet::RIGHT);
     row.runs(TUPCEANReader::EDGE_GUARD, true);
     return row;
 }

@@ -1,6 +1,7 @@
 #include "barcode/RGBLuminanceSource.h"
 
 #include "barcode/Exceptions.h"
+#include "barcode/GreyImage.h"
 
 namespace barcode {
 
@@ -101,13 +102,19 @@ std::shared_ptr<TRGBLuminanceSource> TRGBLuminanceSource::fromLuminances(std::ve
 
 std::shared_ptr<TRGBLuminanceSource> TRGBLuminanceSource::createFromBitmap(const TBitmap& bitmap, int width,
                                                                            int height) {
+    if (width == bitmap.width && height == bitmap.height && width > 0 && height > 0) {
+        // The common case fills every byte, so the array is built without clearing it first.
+        std::vector<uint8_t> grey;
+        grey.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int r = 0; r < height; ++r) appendGreyOfBgr(grey, bitmap.scanLine(r), static_cast<size_t>(width));
+        return fromLuminances(std::move(grey), width, height);
+    }
     auto source = std::make_shared<TRGBLuminanceSource>(width, height);
     const int rows = std::min(height, bitmap.height), columns = std::min(width, bitmap.width);
     for (int r = 0; r < rows; ++r) {
         const uint8_t* line = bitmap.scanLine(r);
         uint8_t* out = source->FLuminances.data() + static_cast<size_t>(r) * static_cast<size_t>(width);
-        for (int i = 0; i < columns; ++i, line += 3)
-            out[i] = static_cast<uint8_t>((3482u * line[2] + 11721u * line[1] + 1181u * line[0]) >> 14);
+        for (int i = 0; i < columns; ++i, line += 3) out[i] = greyLevel(line[2], line[1], line[0]);
     }
     return source;
 }

@@ -37,6 +37,10 @@ std::unique_ptr<TReadResult> TScanManager::scan(const TBitmap& bitmapForScan) {
     return scan(TRGBLuminanceSource::createFromBitmap(bitmapForScan, bitmapForScan.width, bitmapForScan.height));
 }
 
+std::unique_ptr<TReadResult> TScanManager::scan(TGreyImage grey) {
+    return scan(TRGBLuminanceSource::fromLuminances(std::move(grey.pixels), grey.width, grey.height));
+}
+
 std::unique_ptr<TReadResult> TScanManager::scan(const std::shared_ptr<TLuminanceSource>& source) {
     {
         TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));

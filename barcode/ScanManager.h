@@ -1,10 +1,11 @@
 #pragma once
-// The library's front door: one scan of a 24-bit picture, with an optional second attempt on
-// the inverted image.
+// The library's front door: one scan of a picture (24-bit or grey levels), with an optional
+// second attempt on the inverted image.
 
 #include <memory>
 
 #include "barcode/Bitmap.h"
+#include "barcode/GreyImage.h"
 #include "barcode/LuminanceSource.h"
 #include "barcode/MultiFormatReader.h"
 
@@ -18,7 +19,10 @@ public:
     // A new result, or null when nothing was found. Errors raised while decoding propagate; a
     // bitmap whose width and height disagree with the size of its pixels raises EArgumentError.
     std::unique_ptr<TReadResult> scan(const TBitmap& bitmapForScan);
-    // The same scan over grey levels made by the caller.
+    // The same scan on grey levels (see greyLevel for how colour becomes grey); the image's
+    // pixels are taken over without a copy. Reads exactly as the bitmap the grey levels came from.
+    std::unique_ptr<TReadResult> scan(TGreyImage grey);
+    // The same scan on any luminance source; inversion, when enabled, needs its invert().
     std::unique_ptr<TReadResult> scan(const std::shared_ptr<TLuminanceSource>& source);
 
     const TResultPointCallback& onResultPoint() const { return FResultPointEvent; }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "barcode/ScanManager.h"
 #include "picture/PictureLoader.h"
@@ -11,10 +12,10 @@
 namespace {
 
 std::optional<std::string> readBarcode(const char* path) {
-    auto bitmap = barcode::loadPicture(path);
-    if (!bitmap) return std::nullopt;
+    auto grey = barcode::loadGreyPicture(path);
+    if (!grey) return std::nullopt;
     barcode::TScanManager manager;
-    auto result = manager.scan(*bitmap);
+    auto result = manager.scan(std::move(*grey));
     if (!result) return std::nullopt;
     return result->text();
 }

@@ -270,9 +270,7 @@ std::optional<TRgbaImage> decodeDib(std::span<const uint8_t> dib, const DibHeade
     return image;
 }
 
-} // namespace
-
-std::optional<TBitmap> decodeBmp(std::span<const uint8_t> data) {
+std::optional<TRgbaImage> bmpImage(std::span<const uint8_t> data) {
     if (data.size() < FILE_HEADER_SIZE || data[0] != 'B' || data[1] != 'M') return std::nullopt;
     const uint32_t pixelOffset = readU32(data, 10);
     const std::span<const uint8_t> dib = data.subspan(FILE_HEADER_SIZE);
@@ -287,8 +285,10 @@ std::optional<TBitmap> decodeBmp(std::span<const uint8_t> data) {
     auto image = decodeDib(dib, *header, entries, dibPixelOffset, false);
     if (!image) return std::nullopt;
     if (alphaUnused(*image)) makeOpaque(*image);
-    return flattenOnWhite(std::move(*image));
+    return image;
 }
+
+} // namespace
 
 std::optional<TIconBitmapInfo> readIconBitmapInfo(std::span<const uint8_t> data) {
     auto header = parseDibHeader(data);
@@ -296,7 +296,9 @@ std::optional<TIconBitmapInfo> readIconBitmapInfo(std::span<const uint8_t> data)
     return TIconBitmapInfo{header->width, header->height / 2, header->bitCount};
 }
 
-std::optional<TBitmap> decodeIconBitmap(std::span<const uint8_t> data) {
+namespace {
+
+std::optional<TRgbaImage> iconBitmapImage(std::span<const uint8_t> data) {
     auto header = parseDibHeader(data);
     if (!header || header->height < 2 || header->compression == BI_RLE8 || header->compression == BI_RLE4)
         return std::nullopt;
@@ -308,7 +310,7 @@ std::optional<TBitmap> decodeIconBitmap(std::span<const uint8_t> data) {
 
     // The transparency mask follows the colour pixels, rows in the same order.
     // Pictures with alpha of their own do without it; a missing mask means opaque.
-    if (header->bitCount == 32 && !alphaUnused(*image)) return flattenOnWhite(std::move(*image));
+    if (header->bitCount == 32 && !alphaUnused(*image)) return image;
     makeOpaque(*image);
     const uint64_t maskOffset =
         pixelOffset + static_cast<uint64_t>(rowStride(*header)) * static_cast<uint64_t>(header->height);
@@ -321,7 +323,33 @@ std::optional<TBitmap> decodeIconBitmap(std::span<const uint8_t> data) {
                 if ((mask[x / 8] >> (7 - x % 8)) & 1) image->pixel(static_cast<int>(x), y)[3] = 0;
         }
     }
+    return image;
+}
+
+} // namespace
+
+std::optional<TBitmap> decodeBmp(std::span<const uint8_t> data) {
+    auto image = bmpImage(data);
+    if (!image) return std::nullopt;
     return flattenOnWhite(std::move(*image));
+}
+
+std::optional<TGreyImage> decodeBmpGrey(std::span<const uint8_t> data) {
+    auto image = bmpImage(data);
+    if (!image) return std::nullopt;
+    return greyOnWhite(std::move(*image));
+}
+
+std::optional<TBitmap> decodeIconBitmap(std::span<const uint8_t> data) {
+    auto image = iconBitmapImage(data);
+    if (!image) return std::nullopt;
+    return flattenOnWhite(std::move(*image));
+}
+
+std::optional<TGreyImage> decodeIconBitmapGrey(std::span<const uint8_t> data) {
+    auto image = iconBitmapImage(data);
+    if (!image) return std::nullopt;
+    return greyOnWhite(std::move(*image));
 }
 
 } // namespace barcode

@@ -5,6 +5,7 @@
 // from the bottom (positive height) or from the top (negative height).
 
 #include "barcode/Bitmap.h"
+#include "barcode/GreyImage.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,11 +15,13 @@ namespace barcode {
 
 // A .bmp file: file header followed by the bitmap.
 std::optional<TBitmap> decodeBmp(std::span<const uint8_t> data);
+std::optional<TGreyImage> decodeBmpGrey(std::span<const uint8_t> data);
 
 // A bitmap as stored inside an icon: no file header, the header's height counts the
 // colour image and the 1-bit mask stored after it (a set mask bit is transparent).
 // 32-bit pixels carry alpha in their fourth byte.
 std::optional<TBitmap> decodeIconBitmap(std::span<const uint8_t> data);
+std::optional<TGreyImage> decodeIconBitmapGrey(std::span<const uint8_t> data);
 
 // Size and depth of an icon bitmap, read from its header alone.
 struct TIconBitmapInfo {

@@ -57,9 +57,8 @@ std::optional<Candidate> describe(std::span<const uint8_t> image) {
     return Candidate{image, info->width * info->height, info->bitCount};
 }
 
-} // namespace
-
-std::optional<TBitmap> decodeIco(std::span<const uint8_t> data) {
+// The image of the directory that is read: the largest, the deepest among equals.
+std::optional<Candidate> chooseImage(std::span<const uint8_t> data) {
     if (data.size() < DIRECTORY_SIZE || readU16(data, 0) != 0) return std::nullopt;
     const uint16_t kind = readU16(data, 2), count = readU16(data, 4);
     if ((kind != 1 && kind != 2) || count == 0 || data.size() < DIRECTORY_SIZE + ENTRY_SIZE * count)
@@ -76,8 +75,21 @@ std::optional<TBitmap> decodeIco(std::span<const uint8_t> data) {
                           (candidate->area == best->area && candidate->depth > best->depth)))
             best = candidate;
     }
+    return best;
+}
+
+} // namespace
+
+std::optional<TBitmap> decodeIco(std::span<const uint8_t> data) {
+    const auto best = chooseImage(data);
     if (!best) return std::nullopt;
     return isPng(best->image) ? decodePng(best->image) : decodeIconBitmap(best->image);
+}
+
+std::optional<TGreyImage> decodeIcoGrey(std::span<const uint8_t> data) {
+    const auto best = chooseImage(data);
+    if (!best) return std::nullopt;
+    return isPng(best->image) ? decodePngGrey(best->image) : decodeIconBitmapGrey(best->image);
 }
 
 } // namespace barcode

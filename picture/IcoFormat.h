@@ -3,6 +3,7 @@
 // transparency mask. The largest image is used (the deepest among equals).
 
 #include "barcode/Bitmap.h"
+#include "barcode/GreyImage.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,5 +12,6 @@
 namespace barcode {
 
 std::optional<TBitmap> decodeIco(std::span<const uint8_t> data);
+std::optional<TGreyImage> decodeIcoGrey(std::span<const uint8_t> data);
 
 } // namespace barcode

@@ -2,6 +2,8 @@
 
 #include "picture/RgbaImage.h"
 
+#include "barcode/GreyImage.h"
+
 // jpeglib.h needs size_t and FILE declared before it.
 #include <cstddef>
 #include <cstdio>
@@ -71,39 +73,78 @@ bool startDecoding(JpegDecoder* decoder, const uint8_t* data, size_t size) {
 
 uint8_t inkToLight(int cyan, int black) { return static_cast<uint8_t>((cyan * black + 127) / 255); }
 
-// Reads every row into `bitmap` (blue, green, red); ink rows pass through `inkRow`.
-bool readRows(JpegDecoder* decoder, uint8_t* bitmap, size_t stride, uint8_t* inkRow) {
+// Reads every row as blue, green, red into `target.row(y)` and hands it to `target.done(y)`;
+// ink rows pass through `inkRow` first.
+template <class Target>
+bool readRows(JpegDecoder* decoder, uint8_t* inkRow, Target* target) {
     jpeg_decompress_struct* info = &decoder->info;
     if (setjmp(decoder->errors.jump)) return false;
     // Adobe's writers store ink values inverted.
     const bool inverted = info->saw_Adobe_marker;
     while (info->output_scanline < info->output_height) {
-        uint8_t* out = bitmap + info->output_scanline * stride;
+        const JDIMENSION line = info->output_scanline;
+        uint8_t* out = target->row(line);
         JSAMPROW row = inkRow ? inkRow : out;
         if (jpeg_read_scanlines(info, &row, 1) != 1) return false;
-        if (!inkRow) continue;
-        for (JDIMENSION x = 0; x < info->output_width; ++x) {
-            const uint8_t* ink = inkRow + 4 * x;
-            const int c = inverted ? ink[0] : 255 - ink[0], m = inverted ? ink[1] : 255 - ink[1],
-                      y = inverted ? ink[2] : 255 - ink[2], k = inverted ? ink[3] : 255 - ink[3];
-            out[3 * x] = inkToLight(y, k), out[3 * x + 1] = inkToLight(m, k), out[3 * x + 2] = inkToLight(c, k);
+        if (inkRow) {
+            for (JDIMENSION x = 0; x < info->output_width; ++x) {
+                const uint8_t* ink = inkRow + 4 * x;
+                const int c = inverted ? ink[0] : 255 - ink[0], m = inverted ? ink[1] : 255 - ink[1],
+                          y = inverted ? ink[2] : 255 - ink[2], k = inverted ? ink[3] : 255 - ink[3];
+                out[3 * x] = inkToLight(y, k), out[3 * x + 1] = inkToLight(m, k), out[3 * x + 2] = inkToLight(c, k);
+            }
         }
+        target->done(line);
     }
     return true;
 }
 
+// Rows land in the bitmap itself.
+struct BitmapTarget {
+    TBitmap* bitmap;
+    uint8_t* row(JDIMENSION y) { return bitmap->scanLine(static_cast<int>(y)); }
+    void done(JDIMENSION) {}
+};
+
+// Rows pass through one row of colour and are kept as grey levels.
+struct GreyTarget {
+    std::vector<uint8_t> colourRow;
+    TGreyImage* image;
+    uint8_t* row(JDIMENSION) { return colourRow.data(); }
+    void done(JDIMENSION) { appendGreyOfBgr(image->pixels, colourRow.data(), static_cast<size_t>(image->width)); }
+};
+
+std::vector<uint8_t> inkRowFor(const JpegDecoder& decoder) {
+    return std::vector<uint8_t>(decoder.info.output_components == 4 ? size_t{decoder.info.output_width} * 4 : 0);
+}
+
+bool isJpeg(std::span<const uint8_t> data) { return data.size() >= 2 && data[0] == 0xFF && data[1] == 0xD8; }
+
 } // namespace
 
 std::optional<TBitmap> decodeJpeg(std::span<const uint8_t> data) {
-    if (data.size() < 2 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
+    if (!isJpeg(data)) return std::nullopt;
     JpegDecoder decoder;
     if (!startDecoding(&decoder, data.data(), data.size())) return std::nullopt;
     TBitmap bitmap(static_cast<int>(decoder.info.output_width), static_cast<int>(decoder.info.output_height));
-    std::vector<uint8_t> inkRow(decoder.info.output_components == 4 ? size_t{decoder.info.output_width} * 4 : 0);
-    if (!readRows(&decoder, bitmap.pixels.data(), static_cast<size_t>(bitmap.width) * 3,
-                  inkRow.empty() ? nullptr : inkRow.data()))
-        return std::nullopt;
+    std::vector<uint8_t> inkRow = inkRowFor(decoder);
+    BitmapTarget target{&bitmap};
+    if (!readRows(&decoder, inkRow.empty() ? nullptr : inkRow.data(), &target)) return std::nullopt;
     return bitmap;
+}
+
+std::optional<TGreyImage> decodeJpegGrey(std::span<const uint8_t> data) {
+    if (!isJpeg(data)) return std::nullopt;
+    JpegDecoder decoder;
+    if (!startDecoding(&decoder, data.data(), data.size())) return std::nullopt;
+    TGreyImage image;
+    image.width = static_cast<int>(decoder.info.output_width);
+    image.height = static_cast<int>(decoder.info.output_height);
+    image.pixels.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    std::vector<uint8_t> inkRow = inkRowFor(decoder);
+    GreyTarget target{std::vector<uint8_t>(static_cast<size_t>(image.width) * 3), &image};
+    if (!readRows(&decoder, inkRow.empty() ? nullptr : inkRow.data(), &target)) return std::nullopt;
+    return image;
 }
 
 } // namespace barcode

@@ -4,6 +4,7 @@
 // before its image data is complete is refused.
 
 #include "barcode/Bitmap.h"
+#include "barcode/GreyImage.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,5 +13,8 @@
 namespace barcode {
 
 std::optional<TBitmap> decodeJpeg(std::span<const uint8_t> data);
+
+// The same picture as grey levels, converted row by row while it is decoded.
+std::optional<TGreyImage> decodeJpegGrey(std::span<const uint8_t> data);
 
 } // namespace barcode

@@ -21,6 +21,13 @@ namespace {
 constexpr off_t MAX_FILE_SIZE = off_t{1} << 30;
 
 using Decoder = std::optional<TBitmap> (*)(std::span<const uint8_t>);
+using GreyDecoder = std::optional<TGreyImage> (*)(std::span<const uint8_t>);
+
+struct Kind {
+    std::string_view extension;
+    Decoder decoder;
+    GreyDecoder greyDecoder;
+};
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -31,16 +38,13 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-Decoder decoderFor(std::string_view extension) {
-    struct Kind {
-        std::string_view extension;
-        Decoder decoder;
-    };
-    static constexpr Kind KINDS[] = {{"bmp", decodeBmp},   {"png", decodePng},  {"jpg", decodeJpeg},
-                                     {"jpeg", decodeJpeg}, {"tif", decodeTiff}, {"tiff", decodeTiff},
-                                     {"ico", decodeIco}};
+const Kind* kindFor(std::string_view extension) {
+    static constexpr Kind KINDS[] = {{"bmp", decodeBmp, decodeBmpGrey},   {"png", decodePng, decodePngGrey},
+                                     {"jpg", decodeJpeg, decodeJpegGrey}, {"jpeg", decodeJpeg, decodeJpegGrey},
+                                     {"tif", decodeTiff, decodeTiffGrey}, {"tiff", decodeTiff, decodeTiffGrey},
+                                     {"ico", decodeIco, decodeIcoGrey}};
     for (const Kind& kind : KINDS)
-        if (equalsIgnoringCase(kind.extension, extension)) return kind.decoder;
+        if (equalsIgnoringCase(kind.extension, extension)) return &kind;
     return nullptr;
 }
 
@@ -74,30 +78,48 @@ std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path) {
     return content;
 }
 
-} // namespace
-
-std::optional<TBitmap> loadPictureFromMemory(std::span<const uint8_t> data, std::string_view extension) {
-    const Decoder decoder = decoderFor(extension);
-    if (!decoder) return std::nullopt;
+// Decodes with the kind's decoder chosen by `pick`; nothing on any failure.
+template <class Picture, class Pick>
+std::optional<Picture> decodeFromMemory(std::span<const uint8_t> data, std::string_view extension, Pick pick) {
+    const Kind* kind = kindFor(extension);
+    if (!kind) return std::nullopt;
     try {
-        return decoder(data);
+        return pick(*kind)(data);
     } catch (...) { // out of memory, above all
         return std::nullopt;
     }
 }
 
-std::optional<TBitmap> loadPicture(const std::string& path) {
+template <class Picture, class Pick>
+std::optional<Picture> loadFile(const std::string& path, Pick pick) {
     // Embedded NULs would make the path name a different file.
     if (path.find('\0') != std::string::npos) return std::nullopt;
     const std::string_view extension = extensionOf(path);
-    if (!decoderFor(extension)) return std::nullopt;
+    if (!kindFor(extension)) return std::nullopt;
     try {
         const auto content = readRegularFile(path);
         if (!content) return std::nullopt;
-        return loadPictureFromMemory(*content, extension);
+        return decodeFromMemory<Picture>(*content, extension, pick);
     } catch (...) {
         return std::nullopt;
     }
 }
+
+Decoder bitmapDecoder(const Kind& kind) { return kind.decoder; }
+GreyDecoder greyDecoder(const Kind& kind) { return kind.greyDecoder; }
+
+} // namespace
+
+std::optional<TBitmap> loadPictureFromMemory(std::span<const uint8_t> data, std::string_view extension) {
+    return decodeFromMemory<TBitmap>(data, extension, bitmapDecoder);
+}
+
+std::optional<TBitmap> loadPicture(const std::string& path) { return loadFile<TBitmap>(path, bitmapDecoder); }
+
+std::optional<TGreyImage> loadGreyPictureFromMemory(std::span<const uint8_t> data, std::string_view extension) {
+    return decodeFromMemory<TGreyImage>(data, extension, greyDecoder);
+}
+
+std::optional<TGreyImage> loadGreyPicture(const std::string& path) { return loadFile<TGreyImage>(path, greyDecoder); }
 
 } // namespace barcode

@@ -8,6 +8,7 @@
 // loader never throws and prints nothing.
 
 #include "barcode/Bitmap.h"
+#include "barcode/GreyImage.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,5 +23,11 @@ std::optional<TBitmap> loadPicture(const std::string& path);
 
 // `extension` is given without its dot, e.g. "PNG".
 std::optional<TBitmap> loadPictureFromMemory(std::span<const uint8_t> data, std::string_view extension);
+
+// The same pictures straight as grey levels, each row converted as it is decoded, without a
+// 24-bit copy: the levels equal those TRGBLuminanceSource::createFromBitmap makes of the
+// bitmap above, and a scan reads them the same. This is the cheap way into a scan.
+std::optional<TGreyImage> loadGreyPicture(const std::string& path);
+std::optional<TGreyImage> loadGreyPictureFromMemory(std::span<const uint8_t> data, std::string_view extension);
 
 } // namespace barcode

@@ -51,7 +51,8 @@ public:
 // hold nothing but plain values and pointers.
 
 // Reads the header and asks for 8-bit red, green, blue, alpha rows.
-bool readHeader(png_structp png, png_infop info, MemoryInput* input, uint32_t* width, uint32_t* height) {
+bool readHeader(png_structp png, png_infop info, MemoryInput* input, uint32_t* width, uint32_t* height,
+                bool* interlaced) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, input, readFromMemory);
     png_set_user_limits(png, static_cast<uint32_t>(MAX_PICTURE_SIDE), static_cast<uint32_t>(MAX_PICTURE_SIDE));
@@ -61,7 +62,7 @@ bool readHeader(png_structp png, png_infop info, MemoryInput* input, uint32_t* w
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    *interlaced = png_set_interlace_handling(png) > 1;
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(png_get_image_width(png, info)) * 4) return false;
     *width = png_get_image_width(png, info);
@@ -75,21 +76,65 @@ bool readRows(png_structp png, png_bytepp rows) {
     return true;
 }
 
-} // namespace
+// Reads the rows of a picture stored without interlacing one at a time through `rowBuffer`,
+// keeping only their grey levels.
+bool readGreyRows(png_structp png, png_bytep rowBuffer, uint32_t width, uint32_t height, std::vector<uint8_t>* grey) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    for (uint32_t y = 0; y < height; ++y) {
+        png_read_row(png, rowBuffer, nullptr);
+        appendGreyOnWhite(*grey, rowBuffer, width, false);
+    }
+    return true;
+}
 
-std::optional<TBitmap> decodePng(std::span<const uint8_t> data) {
-    if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) return std::nullopt;
-    PngReadStruct reader;
-    if (!reader.png || !reader.info) return std::nullopt;
-    MemoryInput input{data.data(), data.size(), 0};
-    uint32_t width = 0, height = 0;
-    if (!readHeader(reader.png, reader.info, &input, &width, &height)) return std::nullopt;
+// Reads the header; false when the picture is not one to decode.
+bool start(PngReadStruct& reader, MemoryInput* input, uint32_t* width, uint32_t* height, bool* interlaced) {
+    if (input->size < 8 || png_sig_cmp(input->data, 0, 8) != 0) return false;
+    if (!reader.png || !reader.info) return false;
+    return readHeader(reader.png, reader.info, input, width, height, interlaced);
+}
+
+std::optional<TRgbaImage> readImage(PngReadStruct& reader, uint32_t width, uint32_t height) {
     auto image = TRgbaImage::create(width, height);
     if (!image) return std::nullopt;
     std::vector<png_bytep> rows(height);
     for (uint32_t y = 0; y < height; ++y) rows[y] = image->row(static_cast<int>(y));
     if (!readRows(reader.png, rows.data())) return std::nullopt;
+    return image;
+}
+
+} // namespace
+
+std::optional<TBitmap> decodePng(std::span<const uint8_t> data) {
+    PngReadStruct reader;
+    MemoryInput input{data.data(), data.size(), 0};
+    uint32_t width = 0, height = 0;
+    bool interlaced = false;
+    if (!start(reader, &input, &width, &height, &interlaced)) return std::nullopt;
+    auto image = readImage(reader, width, height);
+    if (!image) return std::nullopt;
     return flattenOnWhite(std::move(*image));
+}
+
+std::optional<TGreyImage> decodePngGrey(std::span<const uint8_t> data) {
+    PngReadStruct reader;
+    MemoryInput input{data.data(), data.size(), 0};
+    uint32_t width = 0, height = 0;
+    bool interlaced = false;
+    if (!start(reader, &input, &width, &height, &interlaced)) return std::nullopt;
+    if (interlaced) {
+        // Every pass adds pixels all over the picture, so it is read whole.
+        auto image = readImage(reader, width, height);
+        if (!image) return std::nullopt;
+        return greyOnWhite(std::move(*image));
+    }
+    TGreyImage grey;
+    grey.width = static_cast<int>(width);
+    grey.height = static_cast<int>(height);
+    grey.pixels.reserve(static_cast<size_t>(width) * height);
+    std::vector<uint8_t> rowBuffer(static_cast<size_t>(width) * 4);
+    if (!readGreyRows(reader.png, rowBuffer.data(), width, height, &grey.pixels)) return std::nullopt;
+    return grey;
 }
 
 } // namespace barcode

@@ -3,6 +3,7 @@
 // (alpha channels and transparent colours) is laid over white.
 
 #include "barcode/Bitmap.h"
+#include "barcode/GreyImage.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,5 +12,7 @@
 namespace barcode {
 
 std::optional<TBitmap> decodePng(std::span<const uint8_t> data);
+// The same picture as grey levels; rows stored without interlacing are converted one by one.
+std::optional<TGreyImage> decodePngGrey(std::span<const uint8_t> data);
 
 } // namespace barcode

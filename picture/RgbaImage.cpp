@@ -32,29 +32,55 @@ uint8_t premultipliedOverWhite(uint8_t channel, uint8_t alpha) {
 
 } // namespace
 
+void overWhite(const uint8_t* rgba, bool premultiplied, uint8_t* bgr) {
+    const uint8_t r = rgba[0], g = rgba[1], b = rgba[2], a = rgba[3];
+    if (a == 255) {
+        bgr[0] = b, bgr[1] = g, bgr[2] = r;
+    } else if (premultiplied) {
+        bgr[0] = premultipliedOverWhite(b, a), bgr[1] = premultipliedOverWhite(g, a),
+        bgr[2] = premultipliedOverWhite(r, a);
+    } else {
+        bgr[0] = blendOverWhite(b, a), bgr[1] = blendOverWhite(g, a), bgr[2] = blendOverWhite(r, a);
+    }
+}
+
 TBitmap flattenOnWhite(TRgbaImage&& image) {
     // Each output pixel (3 bytes at 3i) lies at or before its source (4 bytes at 4i),
     // so the conversion can run front to back in the same buffer.
     std::vector<uint8_t> pixels = std::move(image.rgba);
     const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t r = pixels[4 * i], g = pixels[4 * i + 1], b = pixels[4 * i + 2], a = pixels[4 * i + 3];
-        uint8_t* out = pixels.data() + 3 * i;
-        if (a == 255) {
-            out[0] = b, out[1] = g, out[2] = r;
-        } else if (image.premultiplied) {
-            out[0] = premultipliedOverWhite(b, a), out[1] = premultipliedOverWhite(g, a),
-            out[2] = premultipliedOverWhite(r, a);
-        } else {
-            out[0] = blendOverWhite(b, a), out[1] = blendOverWhite(g, a), out[2] = blendOverWhite(r, a);
-        }
-    }
+    for (size_t i = 0; i < count; ++i) overWhite(pixels.data() + 4 * i, image.premultiplied, pixels.data() + 3 * i);
     pixels.resize(count * 3);
     TBitmap bitmap;
     bitmap.width = image.width;
     bitmap.height = image.height;
     bitmap.pixels = std::move(pixels);
     return bitmap;
+}
+
+void appendGreyOnWhite(std::vector<uint8_t>& grey, const uint8_t* rgba, size_t count, bool premultiplied) {
+    const size_t start = grey.size();
+    grey.resize(start + count);
+    uint8_t* out = grey.data() + start;
+    for (size_t i = 0; i < count; ++i, rgba += 4) {
+        if (rgba[3] == 255) {
+            out[i] = greyLevel(rgba[0], rgba[1], rgba[2]);
+        } else {
+            uint8_t bgr[3];
+            overWhite(rgba, premultiplied, bgr);
+            out[i] = greyLevel(bgr[2], bgr[1], bgr[0]);
+        }
+    }
+}
+
+TGreyImage greyOnWhite(TRgbaImage&& image) {
+    TGreyImage grey;
+    grey.width = image.width;
+    grey.height = image.height;
+    const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    grey.pixels.reserve(count);
+    appendGreyOnWhite(grey.pixels, image.rgba.data(), count, image.premultiplied);
+    return grey;
 }
 
 } // namespace barcode

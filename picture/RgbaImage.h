@@ -4,6 +4,7 @@
 // 24-bit bitmap of a scan puts every pixel over a white background.
 
 #include "barcode/Bitmap.h"
+#include "barcode/GreyImage.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,7 +39,17 @@ struct TRgbaImage {
 // A colour channel with coverage `alpha` laid over white.
 uint8_t blendOverWhite(uint8_t channel, uint8_t alpha);
 
+// One pixel (red, green, blue, alpha) laid over white, written as blue, green, red. Reading
+// `rgba` ends before `bgr` is written, so the two may overlap.
+void overWhite(const uint8_t* rgba, bool premultiplied, uint8_t* bgr);
+
 // Converts to blue-green-red over white, reusing the image's storage.
 TBitmap flattenOnWhite(TRgbaImage&& image);
+
+// The grey levels of `count` pixels laid over white, exactly those of the flattened bitmap.
+void appendGreyOnWhite(std::vector<uint8_t>& grey, const uint8_t* rgba, size_t count, bool premultiplied);
+
+// The grey levels of the flattened image.
+TGreyImage greyOnWhite(TRgbaImage&& image);
 
 } // namespace barcode

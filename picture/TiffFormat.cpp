@@ -74,9 +74,7 @@ struct TiffDeleter {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
 
-} // namespace
-
-std::optional<TBitmap> decodeTiff(std::span<const uint8_t> data) {
+std::optional<TRgbaImage> tiffImage(std::span<const uint8_t> data) {
     std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
     if (!options) return std::nullopt;
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), ignoreMessage, nullptr);
@@ -115,7 +113,21 @@ std::optional<TBitmap> decodeTiff(std::span<const uint8_t> data) {
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     const bool unassociated = extraCount > 0 && extraKinds && extraKinds[0] == EXTRASAMPLE_UNASSALPHA;
     image->premultiplied = !(grey && unassociated);
+    return image;
+}
+
+} // namespace
+
+std::optional<TBitmap> decodeTiff(std::span<const uint8_t> data) {
+    auto image = tiffImage(data);
+    if (!image) return std::nullopt;
     return flattenOnWhite(std::move(*image));
+}
+
+std::optional<TGreyImage> decodeTiffGrey(std::span<const uint8_t> data) {
+    auto image = tiffImage(data);
+    if (!image) return std::nullopt;
+    return greyOnWhite(std::move(*image));
 }
 
 } // namespace barcode

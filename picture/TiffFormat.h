@@ -3,6 +3,7 @@
 // red, green, blue and alpha; transparency is laid over white.
 
 #include "barcode/Bitmap.h"
+#include "barcode/GreyImage.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,5 +12,6 @@
 namespace barcode {
 
 std::optional<TBitmap> decodeTiff(std::span<const uint8_t> data);
+std::optional<TGreyImage> decodeTiffGrey(std::span<const uint8_t> data);
 
 } // namespace barcode

@@ -8,6 +8,10 @@ if [ "${1:-}" = "--test" ]; then
   # clang with its runtime for the fuzz targets.
   packages+=(clang libclang-rt-14-dev)
 fi
+if [ "${1:-}" = "--bench" ]; then
+  # What bench/compare-speed.sh measures against: the JPEG decoder alone and another reader.
+  packages+=(hyperfine zbar-tools libjpeg-turbo-progs jq time)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

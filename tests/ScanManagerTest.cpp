@@ -9,6 +9,7 @@
 #include "barcode/HybridBinarizer.h"
 #include "barcode/RGBLuminanceSource.h"
 #include "barcode/ScanManager.h"
+#include "picture/PictureLoader.h"
 #include "tests/FixtureSupport.h"
 
 using namespace barcode;
@@ -199,4 +200,24 @@ TEST(ScanManager, EqualFinderPatternsDoNotEndTheScan) {
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->text(), "4006381333931");
     EXPECT_EQ(result->format(), TBarcodeFormat::EAN_13);
+}
+
+// Grey levels loaded straight from the file read as the bitmap does, on the plain and on the
+// inverted attempt.
+TEST(ScanManager, GreyPictureReadsAsItsBitmap) {
+    for (const char* name : {"oned/c39_check.png", "scan/qr_numeric_v1_L.png", "scan/qr_alnum_v2_M_inverted.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = test::fixturePath(name);
+        const auto bitmap = loadPicture(path);
+        auto grey = loadGreyPicture(path);
+        ASSERT_TRUE(bitmap && grey);
+        auto hints = std::make_unique<THints>();
+        hints->put(TDecodeHintType::ENABLE_INVERSION);
+        TScanManager manager(TBarcodeFormat::NONE, std::move(hints));
+        const auto viaBitmap = manager.scan(*bitmap);
+        const auto viaGrey = manager.scan(std::move(*grey));
+        ASSERT_TRUE(viaBitmap && viaGrey);
+        EXPECT_EQ(viaGrey->text(), viaBitmap->text());
+        EXPECT_EQ(viaGrey->format(), viaBitmap->format());
+    }
 }

@@ -1,36 +1,696 @@
-// Two-dimensional symbols that the fast pass missed.
+// Two-dimensional symbols that the fast pass missed: every QR code and Data Matrix in the picture.
+//
+// The grey picture is looked at in a few views (as it is, scaled up for small modules or tiny
+// pictures, scaled down for large photos; dark on light and light on dark) and each view is made
+// black and white twice (local thresholds, then one global threshold). In each black-and-white
+// view the QR detector runs again and again, each symbol read being blanked out before the next
+// try; the Data Matrix detector, which grows its search box from a starting point, starts from
+// the picture's centre and from the centre of every busy patch (dense black-and-white texture),
+// each in a window of its own so that neighbouring symbols do not disturb it.
 
-#include "barcode/BinaryBitmap.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "barcode/Common/BitMatrix.h"
+#include "barcode/Common/DetectorResult.h"
+#include "barcode/Datamatrix/Internal/Decoder.h"
+#include "barcode/Datamatrix/Internal/Detector.h"
 #include "barcode/Exceptions.h"
 #include "barcode/HybridBinarizer.h"
-#include "barcode/MultiFormatReader.h"
+#include "barcode/QrCode/Internal/BitMatrixParser.h"
+#include "barcode/QrCode/Internal/Decoder.h"
+#include "barcode/QrCode/Internal/Detector.h"
+#include "barcode/RGBLuminanceSource.h"
+#include "barcode/ReadResult.h"
 #include "barcode/Thorough/Stages.h"
 
 namespace barcode {
 
-std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline) {
-    ScanOptions matrixOptions = options;
-    matrixOptions.formats.clear();
-    for (Format format : {Format::QrCode, Format::DataMatrix})
-        if (formatWanted(options, format)) matrixOptions.formats.push_back(format);
-    std::vector<Symbol> symbols;
-    if (matrixOptions.formats.empty()) return symbols;
-    THints hints = hintsFor(matrixOptions);
-    hints.put(TDecodeHintType::TRY_HARDER);
-    const bool tryInverted = options.inverted.value_or(true);
-    for (int pass = 0; pass < (tryInverted ? 2 : 1); ++pass) {
-        deadline.check();
-        TMultiFormatReader reader;
-        reader.setHints(&hints);
-        TBinaryBitmap image(std::make_unique<THybridBinarizer>(pass == 0 ? picture.source : picture.source->invert()));
-        try {
-            if (auto result = reader.decodeWithCurrentHints(image))
-                if (std::optional<Symbol> symbol = toSymbol(*result, options)) symbols.push_back(std::move(*symbol));
-        } catch (const EBarcodeError&) {
-            // A malformed candidate is skipped.
+namespace {
+
+// Bounds on the work done in one black-and-white view.
+constexpr int MAX_QR_TRIES = 12;
+constexpr int MAX_PATCHES = 48;
+// Views are worked on at most this many pixels; larger pictures are halved until they fit.
+constexpr long long MAX_VIEW_PIXELS = 2'400'000;
+// Pictures whose shorter side is under this are scaled up before the detectors see them.
+constexpr int SMALL_SIDE = 160;
+// Busy-patch grid cell, in pixels of the view.
+constexpr int CELL = 8;
+
+// A grey view of the picture and the way back to picture coordinates:
+// picture = (view - offset) / scale.
+struct TView {
+    std::vector<uint8_t> grey;
+    int width = 0;
+    int height = 0;
+    float scale = 1;
+    float offset = 0;
+};
+
+TView halve(const TView& in) {
+    TView out;
+    out.width = in.width / 2;
+    out.height = in.height / 2;
+    out.scale = in.scale / 2;
+    out.offset = in.offset / 2;
+    out.grey.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+    const size_t w = static_cast<size_t>(in.width);
+    for (int y = 0; y < out.height; ++y) {
+        const uint8_t* a = in.grey.data() + static_cast<size_t>(2 * y) * w;
+        const uint8_t* b = a + w;
+        uint8_t* o = out.grey.data() + static_cast<size_t>(y) * static_cast<size_t>(out.width);
+        for (int x = 0; x < out.width; ++x)
+            o[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
+    }
+    return out;
+}
+
+// The view scaled up by `factor` with bilinear interpolation, inside a border of `border` view
+// pixels of the picture's edge colour, so that a symbol touching the edge keeps a quiet zone.
+TView enlarge(const TView& in, int factor, int border) {
+    long long edgeSum = 0, edgeCount = 0;
+    for (int x = 0; x < in.width; ++x) {
+        edgeSum += in.grey[static_cast<size_t>(x)];
+        edgeSum += in.grey[static_cast<size_t>(in.height - 1) * static_cast<size_t>(in.width) + static_cast<size_t>(x)];
+        edgeCount += 2;
+    }
+    for (int y = 0; y < in.height; ++y) {
+        edgeSum += in.grey[static_cast<size_t>(y) * static_cast<size_t>(in.width)];
+        edgeSum += in.grey[static_cast<size_t>(y) * static_cast<size_t>(in.width) + static_cast<size_t>(in.width - 1)];
+        edgeCount += 2;
+    }
+    const auto edge = static_cast<uint8_t>(edgeSum / std::max(1LL, edgeCount));
+    TView out;
+    out.width = in.width * factor + 2 * border;
+    out.height = in.height * factor + 2 * border;
+    out.scale = in.scale * static_cast<float>(factor);
+    out.offset = in.offset * static_cast<float>(factor) + static_cast<float>(border);
+    out.grey.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), edge);
+    const auto at = [&](int x, int y) {
+        x = std::clamp(x, 0, in.width - 1);
+        y = std::clamp(y, 0, in.height - 1);
+        return static_cast<int>(
+            in.grey[static_cast<size_t>(y) * static_cast<size_t>(in.width) + static_cast<size_t>(x)]);
+    };
+    for (int y = 0; y < in.height * factor; ++y) {
+        // Sample at the centre of each output pixel, in input pixels.
+        const float fy = (static_cast<float>(y) + 0.5f) / static_cast<float>(factor) - 0.5f;
+        const int y0 = static_cast<int>(std::floor(fy));
+        const float wy = fy - static_cast<float>(y0);
+        uint8_t* o = out.grey.data() + static_cast<size_t>(y + border) * static_cast<size_t>(out.width) +
+                     static_cast<size_t>(border);
+        for (int x = 0; x < in.width * factor; ++x) {
+            const float fx = (static_cast<float>(x) + 0.5f) / static_cast<float>(factor) - 0.5f;
+            const int x0 = static_cast<int>(std::floor(fx));
+            const float wx = fx - static_cast<float>(x0);
+            const float top = static_cast<float>(at(x0, y0)) * (1 - wx) + static_cast<float>(at(x0 + 1, y0)) * wx;
+            const float bottom =
+                static_cast<float>(at(x0, y0 + 1)) * (1 - wx) + static_cast<float>(at(x0 + 1, y0 + 1)) * wx;
+            o[x] = static_cast<uint8_t>(std::clamp(top * (1 - wy) + bottom * wy + 0.5f, 0.0f, 255.0f));
         }
     }
-    return symbols;
+    return out;
+}
+
+// The views worth looking at, cheapest first.
+std::vector<TView> viewsOf(const TGreyPicture& picture) {
+    TView base;
+    base.width = picture.width;
+    base.height = picture.height;
+    base.grey.assign(picture.pixels(),
+                     picture.pixels() + static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+    std::vector<TView> views;
+    const int shorter = std::min(base.width, base.height);
+    if (shorter < SMALL_SIDE) {
+        // Tiny pictures: the binarizer needs 40 pixels a side and the detectors a few pixels a module.
+        const int factor = std::clamp((2 * SMALL_SIDE + shorter - 1) / std::max(1, shorter), 2, 16);
+        views.push_back(enlarge(base, factor, 4 * factor));
+        views.push_back(std::move(base));
+        return views;
+    }
+    while (static_cast<long long>(base.width) * base.height > MAX_VIEW_PIXELS) base = halve(base);
+    const bool large = static_cast<long long>(base.width) * base.height > MAX_VIEW_PIXELS / 4;
+    if (large) {
+        // Large noisy photos read better halved too.
+        TView half = halve(base);
+        views.push_back(std::move(base));
+        views.push_back(std::move(half));
+    } else {
+        // Small modules read better doubled.
+        TView twice = enlarge(base, 2, 0);
+        views.push_back(std::move(base));
+        views.push_back(std::move(twice));
+    }
+    return views;
+}
+
+// Black where darker than the threshold that best splits the picture's histogram in two.
+TBitMatrix globalThreshold(const std::vector<uint8_t>& grey, int width, int height) {
+    std::array<long long, 256> histogram{};
+    for (uint8_t g : grey) ++histogram[g];
+    const double total = static_cast<double>(grey.size());
+    double sumAll = 0;
+    for (int i = 0; i < 256; ++i)
+        sumAll += static_cast<double>(i) * static_cast<double>(histogram[static_cast<size_t>(i)]);
+    double sumBelow = 0, countBelow = 0, best = -1;
+    int threshold = 128;
+    for (int t = 0; t < 256; ++t) {
+        countBelow += static_cast<double>(histogram[static_cast<size_t>(t)]);
+        sumBelow += static_cast<double>(t) * static_cast<double>(histogram[static_cast<size_t>(t)]);
+        const double countAbove = total - countBelow;
+        if (countBelow == 0 || countAbove == 0) continue;
+        const double meanBelow = sumBelow / countBelow, meanAbove = (sumAll - sumBelow) / countAbove;
+        const double between = countBelow * countAbove * (meanBelow - meanAbove) * (meanBelow - meanAbove);
+        if (between > best) {
+            best = between;
+            threshold = t + 1;
+        }
+    }
+    TBitMatrix bits(width, height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = grey.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = 0; x < width; ++x)
+            if (row[x] < threshold) bits.setBit(x, y, true);
+    }
+    return bits;
+}
+
+struct TQuad {
+    std::array<TResultPoint, 4> corners;
+};
+
+// Clears every pixel inside the quadrilateral grown by `grow` about its centre, so that the
+// detectors do not find the same symbol again.
+void blank(TBitMatrix& bits, const TQuad& quad, float grow) {
+    float cx = 0, cy = 0;
+    for (const TResultPoint& p : quad.corners) {
+        cx += p.x() / 4;
+        cy += p.y() / 4;
+    }
+    std::array<float, 4> xs{}, ys{};
+    float left = cx, right = cx, top = cy, bottom = cy;
+    for (size_t i = 0; i < 4; ++i) {
+        xs[i] = cx + (quad.corners[i].x() - cx) * grow;
+        ys[i] = cy + (quad.corners[i].y() - cy) * grow;
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) return;
+        left = std::min(left, xs[i]);
+        right = std::max(right, xs[i]);
+        top = std::min(top, ys[i]);
+        bottom = std::max(bottom, ys[i]);
+    }
+    const int x0 = static_cast<int>(std::clamp(left, 0.0f, static_cast<float>(bits.width() - 1)));
+    const int x1 = static_cast<int>(std::clamp(right, 0.0f, static_cast<float>(bits.width() - 1)));
+    const int y0 = static_cast<int>(std::clamp(top, 0.0f, static_cast<float>(bits.height() - 1)));
+    const int y1 = static_cast<int>(std::clamp(bottom, 0.0f, static_cast<float>(bits.height() - 1)));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            // Inside a convex polygon: the same side of every edge.
+            int positive = 0, negative = 0;
+            for (size_t i = 0; i < 4; ++i) {
+                const size_t j = (i + 1) % 4;
+                const float cross = (xs[j] - xs[i]) * (static_cast<float>(y) - ys[i]) -
+                                    (ys[j] - ys[i]) * (static_cast<float>(x) - xs[i]);
+                if (cross > 0) ++positive;
+                if (cross < 0) ++negative;
+            }
+            if (positive == 0 || negative == 0) bits.setBit(x, y, false);
+        }
+}
+
+// The quadrilateral a QR code covers, from its bottom-left, top-left and top-right finder centres
+// and its size in modules (the centres sit 3.5 modules in from the corners).
+TQuad qrArea(const std::vector<TResultPoint>& points, int dimension) {
+    const TResultPoint &bl = points[0], &tl = points[1], &tr = points[2];
+    const TResultPoint br(tr.x() + bl.x() - tl.x(), tr.y() + bl.y() - tl.y());
+    const float inner = static_cast<float>(std::max(1, dimension - 7));
+    const float grow = static_cast<float>(dimension) / inner;
+    TQuad quad{{tl, tr, br, bl}};
+    float cx = 0, cy = 0;
+    for (const TResultPoint& p : quad.corners) {
+        cx += p.x() / 4;
+        cy += p.y() / 4;
+    }
+    for (TResultPoint& p : quad.corners) p = TResultPoint(cx + (p.x() - cx) * grow, cy + (p.y() - cy) * grow);
+    return quad;
+}
+
+// Runs of cells with dense black-and-white texture: where a symbol may be.
+struct TPatch {
+    int left, top, right, bottom; // in cells, inclusive
+    int cells;
+    int id;
+};
+
+struct TPatches {
+    std::vector<TPatch> list; // the biggest first
+    std::vector<int> label;   // per cell, row by row: the id of the patch it belongs to, or -1
+    int columns = 0;
+
+    // True when the cell holding pixel (x, y) or one of its eight neighbours belongs to the patch.
+    bool near(const TPatch& patch, int x, int y) const {
+        const int cx = x / CELL, cy = y / CELL;
+        const int rows = columns > 0 ? static_cast<int>(label.size()) / columns : 0;
+        for (int ny = std::max(0, cy - 1); ny <= std::min(rows - 1, cy + 1); ++ny)
+            for (int nx = std::max(0, cx - 1); nx <= std::min(columns - 1, cx + 1); ++nx)
+                if (label[static_cast<size_t>(ny) * static_cast<size_t>(columns) + static_cast<size_t>(nx)] == patch.id)
+                    return true;
+        return false;
+    }
+};
+
+TPatches busyPatches(const TBitMatrix& bits) {
+    const int columns = bits.width() / CELL, rows = bits.height() / CELL;
+    TPatches result;
+    std::vector<TPatch>& patches = result.list;
+    if (columns < 2 || rows < 2) return result;
+    result.columns = columns;
+    result.label.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), -1);
+    std::vector<int> members;
+    std::vector<uint8_t> busy(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    for (int cy = 0; cy < rows; ++cy)
+        for (int cx = 0; cx < columns; ++cx) {
+            int horizontal = 0, vertical = 0, black = 0;
+            for (int i = 0; i < CELL; ++i)
+                for (int j = 0; j < CELL; ++j) {
+                    const int x = cx * CELL + j, y = cy * CELL + i;
+                    const bool b = bits.getBit(x, y);
+                    black += b ? 1 : 0;
+                    if (j > 0 && b != bits.getBit(x - 1, y)) ++horizontal;
+                    if (i > 0 && b != bits.getBit(x, y - 1)) ++vertical;
+                }
+            // Both directions change colour, and neither colour fills the cell.
+            const bool textured =
+                horizontal >= 3 && vertical >= 3 && black >= CELL * CELL / 8 && black <= CELL * CELL * 7 / 8;
+            busy[static_cast<size_t>(cy) * static_cast<size_t>(columns) + static_cast<size_t>(cx)] = textured ? 1 : 0;
+        }
+    // Connected groups of busy cells.
+    std::vector<int> stack;
+    for (int start = 0; start < columns * rows; ++start) {
+        if (busy[static_cast<size_t>(start)] != 1) continue;
+        TPatch patch{columns, rows, -1, -1, 0, static_cast<int>(patches.size())};
+        members.clear();
+        stack.push_back(start);
+        busy[static_cast<size_t>(start)] = 2;
+        while (!stack.empty()) {
+            const int cell = stack.back();
+            stack.pop_back();
+            const int cx = cell % columns, cy = cell / columns;
+            members.push_back(cell);
+            patch.left = std::min(patch.left, cx);
+            patch.right = std::max(patch.right, cx);
+            patch.top = std::min(patch.top, cy);
+            patch.bottom = std::max(patch.bottom, cy);
+            ++patch.cells;
+            constexpr std::array<std::array<int, 2>, 4> STEPS = {{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+            for (const auto& step : STEPS) {
+                const int nx = cx + step[0], ny = cy + step[1];
+                if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
+                const size_t next = static_cast<size_t>(ny) * static_cast<size_t>(columns) + static_cast<size_t>(nx);
+                if (busy[next] != 1) continue;
+                busy[next] = 2;
+                stack.push_back(ny * columns + nx);
+            }
+        }
+        // A symbol covers a few cells and fills much of its box.
+        const int w = patch.right - patch.left + 1, h = patch.bottom - patch.top + 1;
+        if (patch.cells >= 4 && w <= 4 * h && h <= 4 * w && patch.cells * 4 >= w * h) {
+            for (int cell : members) result.label[static_cast<size_t>(cell)] = patch.id;
+            patches.push_back(patch);
+        }
+    }
+    // The biggest first.
+    std::stable_sort(patches.begin(), patches.end(),
+                     [](const TPatch& a, const TPatch& b) { return a.cells > b.cells; });
+    return result;
+}
+
+// The pixels of a window of the black-and-white view inside a white border of `pad` pixels, so
+// that nothing beside the window disturbs the detector and its search box has room to close.
+// With `only`, pixels away from that patch's cells stay white too (a ring or an edge beside a
+// symbol would otherwise hold the search box open).
+TBitMatrix window(const TBitMatrix& bits, int left, int top, int width, int height, int pad,
+                  const TPatches* patches = nullptr, const TPatch* only = nullptr) {
+    TBitMatrix out(width + 2 * pad, height + 2 * pad);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (bits.getBit(left + x, top + y) && (only == nullptr || patches->near(*only, left + x, top + y)))
+                out.setBit(x + pad, y + pad, true);
+    return out;
+}
+
+// The biggest black shape of a window that does not touch the window's edge, with every shape
+// lying inside its box: the solid L of a Data Matrix and the modules it frames, without printed
+// text or a ring beside them that would hold the detector's search box open. Nothing when the
+// window has no such shape.
+struct TIsolated {
+    TBitMatrix bits;
+    std::vector<TResultPoint> shape; // the biggest shape's pixel centres
+};
+
+std::optional<TIsolated> isolateBiggest(const TBitMatrix& bits) {
+    const int width = bits.width(), height = bits.height();
+    std::vector<int> label(static_cast<size_t>(width) * static_cast<size_t>(height), -1);
+    struct TShape {
+        int left, top, right, bottom, pixels;
+        bool edge;
+    };
+    std::vector<TShape> shapes;
+    std::vector<int> stack;
+    for (int start = 0; start < width * height; ++start) {
+        if (label[static_cast<size_t>(start)] >= 0 || !bits.getBit(start % width, start / width)) continue;
+        const int id = static_cast<int>(shapes.size());
+        TShape shape{width, height, -1, -1, 0, false};
+        label[static_cast<size_t>(start)] = id;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            const int x = at % width, y = at / width;
+            shape.left = std::min(shape.left, x);
+            shape.right = std::max(shape.right, x);
+            shape.top = std::min(shape.top, y);
+            shape.bottom = std::max(shape.bottom, y);
+            ++shape.pixels;
+            if (x == 0 || y == 0 || x == width - 1 || y == height - 1) shape.edge = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                    const int next = ny * width + nx;
+                    if (label[static_cast<size_t>(next)] >= 0 || !bits.getBit(nx, ny)) continue;
+                    label[static_cast<size_t>(next)] = id;
+                    stack.push_back(next);
+                }
+        }
+        shapes.push_back(shape);
+    }
+    // Shapes cut by the window's edge are taken as touching it: a ring or a neighbour.
+    const TShape* biggest = nullptr;
+    for (const TShape& shape : shapes) {
+        const bool nearEdge =
+            shape.left <= 1 || shape.top <= 1 || shape.right >= width - 2 || shape.bottom >= height - 2;
+        if (!shape.edge && !nearEdge && (biggest == nullptr || shape.pixels > biggest->pixels)) biggest = &shape;
+    }
+    if (biggest == nullptr || biggest->right - biggest->left < 8 || biggest->bottom - biggest->top < 8)
+        return std::nullopt;
+    const int margin = 1;
+    TBitMatrix out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int id = label[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+            if (id < 0) continue;
+            const TShape& shape = shapes[static_cast<size_t>(id)];
+            if (shape.left >= biggest->left - margin && shape.right <= biggest->right + margin &&
+                shape.top >= biggest->top - margin && shape.bottom <= biggest->bottom + margin)
+                out.setBit(x, y, true);
+        }
+    std::vector<TResultPoint> shape;
+    const int biggestId = static_cast<int>(biggest - shapes.data());
+    for (int y = biggest->top; y <= biggest->bottom; ++y)
+        for (int x = biggest->left; x <= biggest->right; ++x)
+            if (label[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] == biggestId)
+                shape.emplace_back(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+    return TIsolated{std::move(out), std::move(shape)};
+}
+
+// The square side lengths, in modules, of the Data Matrix sizes.
+constexpr std::array<int, 24> SQUARE_SIDES = {10, 12, 14, 16, 18, 20, 22, 24, 26,  32,  36,  40,
+                                              44, 48, 52, 64, 72, 80, 88, 96, 104, 120, 132, 144};
+
+// A square Data Matrix read from its solid L alone: the smallest box around the L (tried at every
+// whole degree) is the symbol's outline; each corner in turn is taken as the L's corner and each
+// size whose modules are at least 1.5 pixels is sampled, and the grid whose border best shows the
+// solid L and the alternating edges is kept. The detector's grid and its corners [top-left,
+// bottom-left, bottom-right, top-right]; nothing when no border matches well.
+std::optional<TDetectorResult> sampleFromOutline(const TBitMatrix& bits, const std::vector<TResultPoint>& shape) {
+    if (shape.size() < 16) return std::nullopt;
+    constexpr float PI = 3.14159265358979f;
+    float bestArea = -1, bestAngle = 0;
+    for (int degrees = 0; degrees < 90; ++degrees) {
+        const float angle = static_cast<float>(degrees) * PI / 180, c = std::cos(angle), s = std::sin(angle);
+        float minU = 1e9f, maxU = -1e9f, minV = 1e9f, maxV = -1e9f;
+        for (const TResultPoint& p : shape) {
+            const float u = p.x() * c + p.y() * s, v = -p.x() * s + p.y() * c;
+            minU = std::min(minU, u);
+            maxU = std::max(maxU, u);
+            minV = std::min(minV, v);
+            maxV = std::max(maxV, v);
+        }
+        const float area = (maxU - minU + 1) * (maxV - minV + 1);
+        if (bestArea < 0 || area < bestArea) {
+            bestArea = area;
+            bestAngle = angle;
+        }
+    }
+    const float c = std::cos(bestAngle), s = std::sin(bestAngle);
+    float minU = 1e9f, maxU = -1e9f, minV = 1e9f, maxV = -1e9f;
+    for (const TResultPoint& p : shape) {
+        const float u = p.x() * c + p.y() * s, v = -p.x() * s + p.y() * c;
+        minU = std::min(minU, u);
+        maxU = std::max(maxU, u);
+        minV = std::min(minV, v);
+        maxV = std::max(maxV, v);
+    }
+    // Pixel centres lie half a pixel inside the outline.
+    minU -= 0.5f;
+    minV -= 0.5f;
+    maxU += 0.5f;
+    maxV += 0.5f;
+    const float sideU = maxU - minU, sideV = maxV - minV;
+    if (sideU < 8 || sideV < 8 || std::max(sideU, sideV) > 1.25f * std::min(sideU, sideV)) return std::nullopt;
+    const auto corner = [&](float u, float v) { return TResultPoint(u * c - v * s, u * s + v * c); };
+    const std::array<TResultPoint, 4> outline = {corner(minU, minV), corner(maxU, minV), corner(maxU, maxV),
+                                                 corner(minU, maxV)};
+    std::optional<TDetectorResult> best;
+    float bestScore = 0.85f;
+    for (int side : SQUARE_SIDES) {
+        if (std::min(sideU, sideV) / static_cast<float>(side) < 1.5f) break;
+        for (size_t k = 0; k < 4; ++k) {
+            // The L's corner is the bottom-left one. The outline runs clockwise on the screen, an
+            // upright symbol's bottom-left, bottom-right, top-right corners the other way round.
+            const TResultPoint &topLeft = outline[(k + 1) % 4], &bottomLeft = outline[k],
+                               &bottomRight = outline[(k + 3) % 4];
+            const float dxCol = (bottomRight.x() - bottomLeft.x()) / static_cast<float>(side);
+            const float dyCol = (bottomRight.y() - bottomLeft.y()) / static_cast<float>(side);
+            const float dxRow = (bottomLeft.x() - topLeft.x()) / static_cast<float>(side);
+            const float dyRow = (bottomLeft.y() - topLeft.y()) / static_cast<float>(side);
+            TBitMatrix grid(side);
+            for (int row = 0; row < side; ++row)
+                for (int col = 0; col < side; ++col) {
+                    const float x = topLeft.x() + (static_cast<float>(col) + 0.5f) * dxCol +
+                                    (static_cast<float>(row) + 0.5f) * dxRow;
+                    const float y = topLeft.y() + (static_cast<float>(col) + 0.5f) * dyCol +
+                                    (static_cast<float>(row) + 0.5f) * dyRow;
+                    if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+                    if (bits.getBit(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))))
+                        grid.setBit(col, row, true);
+                }
+            int matches = 0;
+            for (int i = 0; i < side; ++i) {
+                matches += grid.getBit(0, i) ? 1 : 0;                        // solid left side
+                matches += grid.getBit(i, side - 1) ? 1 : 0;                 // solid bottom side
+                matches += grid.getBit(i, 0) == (i % 2 == 0) ? 1 : 0;        // alternating top side
+                matches += grid.getBit(side - 1, i) == (i % 2 == 1) ? 1 : 0; // alternating right side
+            }
+            const float score = static_cast<float>(matches) / static_cast<float>(4 * side);
+            if (score > bestScore) {
+                bestScore = score;
+                best = TDetectorResult{std::move(grid), {topLeft, bottomLeft, bottomRight, outline[(k + 2) % 4]}};
+            }
+        }
+    }
+    return best;
+}
+
+class TMatrixScan {
+public:
+    TMatrixScan(const ScanOptions& options, const TDeadline& deadline)
+        : FOptions(options), FDeadline(deadline), FHints(hintsFor(options)) {
+        FHints.put(TDecodeHintType::TRY_HARDER);
+        FWantQr = formatWanted(options, Format::QrCode);
+        FWantDm = formatWanted(options, Format::DataMatrix);
+    }
+
+    bool wanted() const { return FWantQr || FWantDm; }
+    bool enough() const {
+        return FOptions.maxSymbols > 0 && static_cast<int>(mergeSymbols(FSymbols).size()) >= FOptions.maxSymbols;
+    }
+    std::vector<Symbol> takeSymbols() { return std::move(FSymbols); }
+
+    void scanView(const TView& view, bool inverted) {
+        std::vector<uint8_t> grey = view.grey;
+        if (inverted)
+            for (uint8_t& g : grey) g = static_cast<uint8_t>(255 - g);
+        const bool canHybrid =
+            view.width >= THybridBinarizer::MINIMUM_DIMENSION && view.height >= THybridBinarizer::MINIMUM_DIMENSION;
+        if (canHybrid) {
+            THybridBinarizer binarizer(TRGBLuminanceSource::fromLuminances(grey, view.width, view.height));
+            if (const TBitMatrix* bits = binarizer.blackMatrix()) {
+                TBitMatrix copy = *bits;
+                scanBits(copy, view);
+            }
+        }
+        if (enough()) return;
+        FDeadline.check();
+        TBitMatrix global = globalThreshold(grey, view.width, view.height);
+        scanBits(global, view);
+    }
+
+private:
+    void scanBits(TBitMatrix& bits, const TView& view) {
+        if (FWantQr) scanQr(bits, view);
+        if (FWantDm && !enough()) {
+            FDeadline.check();
+            try {
+                tryDataMatrix(bits, bits, view, 0, 0);
+            } catch (const EBarcodeError&) {
+                // a malformed candidate is skipped
+            }
+        }
+        if (!enough()) scanPatches(bits, view);
+    }
+
+    // One QR detection in `searched`, whose (0, 0) lies at (left, top) of the view; true when a
+    // symbol was read, whose area in `bits` is then blanked so that the next detection looks at
+    // other finder patterns.
+    bool tryQr(const TBitMatrix& searched, TBitMatrix& bits, const TView& view, int left, int top) {
+        std::optional<TDetectorResult> detected = qrcode::TDetector(searched).detect(&FHints);
+        if (!detected || detected->points.size() < 3) return false;
+        const int dimension = detected->bits.width();
+        std::vector<TResultPoint> located = detected->points;
+        for (TResultPoint& p : located)
+            p = TResultPoint(p.x() + static_cast<float>(left), p.y() + static_cast<float>(top));
+        std::optional<TDecoderResult> decoded;
+        try {
+            decoded = FQrDecoder.decode(detected->bits, &FHints);
+        } catch (const EBarcodeError&) {
+            // A malformed symbol: skipped, the rest of the picture is still read.
+        }
+        if (!decoded) return false;
+        if (const auto* mirrored = std::any_cast<qrcode::TQRCodeDecoderMetaData>(&decoded->Other))
+            mirrored->applyMirroredCorrection(detected->points);
+        report(std::move(*decoded), detected->points, TBarcodeFormat::QR_CODE, view, left, top);
+        blank(bits, qrArea(located, dimension), 1.05f);
+        return true;
+    }
+
+    void scanQr(TBitMatrix& bits, const TView& view) {
+        for (int attempt = 0; attempt < MAX_QR_TRIES && !enough(); ++attempt) {
+            FDeadline.check();
+            try {
+                // A symbol that does not decode ends the search here; the busy patches, each in a
+                // window of its own, still find the symbols beside it.
+                const TBitMatrix searched = bits;
+                if (!tryQr(searched, bits, view, 0, 0)) return;
+            } catch (const EBarcodeError&) {
+                return; // the geometry cannot be worked out: nothing more to find here
+            }
+        }
+    }
+
+    // One Data Matrix detection in `searched`, whose (0, 0) lies at (left, top) of the view; true
+    // when a symbol was read, whose area in `bits` is then blanked.
+    bool tryDataMatrix(const TBitMatrix& searched, TBitMatrix& bits, const TView& view, int left, int top) {
+        std::optional<TDetectorResult> detected = datamatrix::TDataMatrixDetector(searched).detect();
+        if (!detected || detected->points.size() < 4) return false;
+        return decodeDataMatrix(std::move(*detected), bits, view, left, top);
+    }
+
+    // Decodes a located Data Matrix grid; when it reads, reports it and blanks its area in `bits`.
+    bool decodeDataMatrix(TDetectorResult located, TBitMatrix& bits, const TView& view, int left, int top) {
+        std::optional<TDetectorResult> detected = std::move(located);
+        std::optional<TDecoderResult> decoded = FDmDecoder.decode(detected->bits);
+        if (!decoded) return false;
+        TQuad area{{detected->points[0], detected->points[1], detected->points[2], detected->points[3]}};
+        for (TResultPoint& p : area.corners)
+            p = TResultPoint(p.x() + static_cast<float>(left), p.y() + static_cast<float>(top));
+        report(std::move(*decoded), detected->points, TBarcodeFormat::DATA_MATRIX, view, left, top);
+        blank(bits, area, 1.15f);
+        return true;
+    }
+
+    // Every busy patch in a window of its own, inside a white border so that nothing beside it
+    // disturbs the detectors and the Data Matrix search box has room to close.
+    void scanPatches(TBitMatrix& bits, const TView& view) {
+        int tried = 0;
+        const int pad = 2 * TWhiteRectangleDetector::INIT_SIZE;
+        const TPatches patches = busyPatches(bits);
+        for (const TPatch& patch : patches.list) {
+            if (enough() || tried >= MAX_PATCHES) break;
+            FDeadline.check();
+            ++tried;
+            const int left = std::max(0, (patch.left - 1) * CELL), top = std::max(0, (patch.top - 1) * CELL);
+            const int right = std::min(bits.width(), (patch.right + 2) * CELL);
+            const int bottom = std::min(bits.height(), (patch.bottom + 2) * CELL);
+            const TBitMatrix part = window(bits, left, top, right - left, bottom - top, pad);
+            try {
+                if (FWantQr && tryQr(part, bits, view, left - pad, top - pad)) continue;
+            } catch (const EBarcodeError&) {
+                // a malformed candidate is skipped
+            }
+            try {
+                if (FWantDm) {
+                    const TBitMatrix masked =
+                        window(bits, left, top, right - left, bottom - top, pad, &patches, &patch);
+                    bool read = tryDataMatrix(masked, bits, view, left - pad, top - pad) ||
+                                tryDataMatrix(part, bits, view, left - pad, top - pad);
+                    if (!read)
+                        if (std::optional<TIsolated> alone = isolateBiggest(masked)) {
+                            read = tryDataMatrix(alone->bits, bits, view, left - pad, top - pad);
+                            if (!read)
+                                if (std::optional<TDetectorResult> sampled =
+                                        sampleFromOutline(alone->bits, alone->shape))
+                                    read = decodeDataMatrix(std::move(*sampled), bits, view, left - pad, top - pad);
+                        }
+                }
+            } catch (const EBarcodeError&) {
+                // a malformed candidate is skipped
+            }
+        }
+    }
+
+    void report(TDecoderResult decoded, std::vector<TResultPoint> points, TBarcodeFormat format, const TView& view,
+                int left, int top) {
+        for (TResultPoint& p : points)
+            p = TResultPoint((p.x() + static_cast<float>(left) - view.offset) / view.scale,
+                             (p.y() + static_cast<float>(top) - view.offset) / view.scale);
+        std::unique_ptr<TReadResult> result =
+            TReadResult::fromDecoderResult(std::move(decoded), std::move(points), format);
+        if (!result) return;
+        if (std::optional<Symbol> symbol = toSymbol(*result, FOptions);
+            symbol && formatWanted(FOptions, symbol->format))
+            FSymbols.push_back(std::move(*symbol));
+    }
+
+    const ScanOptions& FOptions;
+    const TDeadline& FDeadline;
+    THints FHints;
+    bool FWantQr = false;
+    bool FWantDm = false;
+    qrcode::TQRDecoder FQrDecoder;
+    datamatrix::TDataMatrixDecoder FDmDecoder;
+    std::vector<Symbol> FSymbols;
+};
+
+} // namespace
+
+std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline) {
+    TMatrixScan scan(options, deadline);
+    if (!scan.wanted()) return {};
+    const bool tryInverted = options.inverted.value_or(true);
+    for (const TView& view : viewsOf(picture)) {
+        for (int pass = 0; pass < (tryInverted ? 2 : 1); ++pass) {
+            if (scan.enough()) break;
+            deadline.check();
+            scan.scanView(view, pass == 1);
+        }
+    }
+    return scan.takeSymbols();
 }
 
 } // namespace barcode

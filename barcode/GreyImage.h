@@ -1,0 +1,30 @@
+#pragma once
+// A picture as grey levels, the form every scan starts from: one byte per pixel, rows from
+// the top packed without padding, 0 black and 255 white.
+
+#include <cstdint>
+#include <vector>
+
+namespace barcode {
+
+struct TGreyImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels; // width * height bytes
+};
+
+// The grey level of a colour pixel. Every path from colour to grey uses this one weighting, so a
+// picture turned into grey row by row while it is decoded reads exactly as its 24-bit bitmap does.
+constexpr uint8_t greyLevel(unsigned red, unsigned green, unsigned blue) {
+    return static_cast<uint8_t>((3482u * red + 11721u * green + 1181u * blue) >> 14);
+}
+
+// Appends the grey levels of `count` pixels of three bytes each, in the order blue, green, red.
+inline void appendGreyOfBgr(std::vector<uint8_t>& grey, const uint8_t* bgr, size_t count) {
+    const size_t start = grey.size();
+    grey.resize(start + count);
+    uint8_t* out = grey.data() + start;
+    for (size_t i = 0; i < count; ++i, bgr += 3) out[i] = greyLevel(bgr[2], bgr[1], bgr[0]);
+}
+
+} // namespace barcode

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace barcode {
 
 std::unique_ptr<TBinarizer> TGlobalHistogramBinarizer::createBinarizer(std::shared_ptr<TLuminanceSource> source) const {
@@ -22,14 +26,37 @@ bool TGlobalHistogramBinarizer::getBlackRow(int y, TBitArray& row) {
 
     if (width < 3) return true;
     // Sharpen with the neighbours, then threshold; the first and last pixels stay white.
-    int left = pixels[0], center = pixels[1];
-    for (int x = 1; x < width - 1; ++x) {
-        const int right = pixels[x + 1];
+    auto sharpenedBlack = [&](int x) {
         // Arithmetic shift on purpose: the sharpened value may be negative.
-        if (((center * 4) - left - right) >> 1 < blackPoint) row.setBit(x, true);
-        left = center;
-        center = right;
+        return ((pixels[x] * 4) - pixels[x - 1] - pixels[x + 1]) >> 1 < blackPoint;
+    };
+    int x = 1;
+#if defined(__SSE2__)
+    // Sixteen pixels a step, filling half a word of the row at a time: the first word is left to
+    // the plain loop (its first pixel stays white), the last step must read one pixel past its end.
+    for (; x < 32 && x < width - 1; ++x)
+        if (sharpenedBlack(x)) row.setBit(x, true);
+    const __m128i zero = _mm_setzero_si128(), limit = _mm_set1_epi16(static_cast<short>(blackPoint));
+    auto sharpenedHalf = [&](__m128i (*widen)(__m128i, __m128i), __m128i left, __m128i center, __m128i right) {
+        const __m128i value =
+            _mm_sub_epi16(_mm_sub_epi16(_mm_slli_epi16(widen(center, zero), 2), widen(left, zero)), widen(right, zero));
+        return _mm_cmplt_epi16(_mm_srai_epi16(value, 1), limit);
+    };
+    std::vector<uint32_t>& words = row.bits();
+    for (; x + 16 < width; x += 16) {
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x - 1));
+        const __m128i center = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x + 1));
+        const __m128i low =
+            sharpenedHalf([](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); }, left, center, right);
+        const __m128i high =
+            sharpenedHalf([](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); }, left, center, right);
+        const auto black = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+        words[static_cast<size_t>(x >> 5)] |= black << (x & 31);
     }
+#endif
+    for (; x < width - 1; ++x)
+        if (sharpenedBlack(x)) row.setBit(x, true);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // A picture as grey levels, the form every scan starts from: one byte per pixel, rows from
 // the top packed without padding, 0 black and 255 white.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,12 +20,16 @@ constexpr uint8_t greyLevel(unsigned red, unsigned green, unsigned blue) {
     return static_cast<uint8_t>((3482u * red + 11721u * green + 1181u * blue) >> 14);
 }
 
+// Makes room for `count` grey levels. A picture-sized buffer asks the system for large pages:
+// filling it then takes a few page faults where small pages would take thousands, and on a
+// 12-megapixel picture those faults cost more than the conversion itself.
+void reserveGreyPixels(std::vector<uint8_t>& pixels, size_t count);
+
 // Appends the grey levels of `count` pixels of three bytes each, in the order blue, green, red.
-inline void appendGreyOfBgr(std::vector<uint8_t>& grey, const uint8_t* bgr, size_t count) {
-    const size_t start = grey.size();
-    grey.resize(start + count);
-    uint8_t* out = grey.data() + start;
-    for (size_t i = 0; i < count; ++i, bgr += 3) out[i] = greyLevel(bgr[2], bgr[1], bgr[0]);
-}
+void appendGreyOfBgr(std::vector<uint8_t>& grey, const uint8_t* bgr, size_t count);
+
+// Appends the grey levels of `count` pixels of four bytes each, in the order blue, green, red and
+// one unused byte.
+void appendGreyOfBgrx(std::vector<uint8_t>& grey, const uint8_t* bgrx, size_t count);
 
 } // namespace barcode

@@ -105,7 +105,7 @@ std::shared_ptr<TRGBLuminanceSource> TRGBLuminanceSource::createFromBitmap(const
     if (width == bitmap.width && height == bitmap.height && width > 0 && height > 0) {
         // The common case fills every byte, so the array is built without clearing it first.
         std::vector<uint8_t> grey;
-        grey.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+        reserveGreyPixels(grey, static_cast<size_t>(width) * static_cast<size_t>(height));
         for (int r = 0; r < height; ++r) appendGreyOfBgr(grey, bitmap.scanLine(r), static_cast<size_t>(width));
         return fromLuminances(std::move(grey), width, height);
     }

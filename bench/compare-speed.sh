@@ -5,6 +5,8 @@
 # `djpeg` five times each, one after the other in one hyperfine run, and the table shows the
 # medians; peak memory is the largest resident set that /usr/bin/time -v reports over three runs.
 # With a BASELINE program (for example a build of main) its time and memory are shown too.
+# The last columns divide processor time (user + system, means) the same way: on a busy machine
+# wall-clock medians wander, processor time much less.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,11 +41,11 @@ peak_kib() {
 }
 show_mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 
-header="| picture | readbarcode | zbarimg -q | djpeg alone | ours/djpeg | peak memory ours |"
-rule="|---|---|---|---|---|---|"
+header="| picture | readbarcode | zbarimg -q | djpeg alone | ours/djpeg | peak memory ours | CPU ours/djpeg |"
+rule="|---|---|---|---|---|---|---|"
 if [ -n "$baseline" ]; then
-  header="| picture | readbarcode | baseline | zbarimg -q | djpeg alone | ours/djpeg | baseline/djpeg | peak memory ours | peak memory baseline |"
-  rule="|---|---|---|---|---|---|---|---|---|"
+  header="| picture | readbarcode | baseline | zbarimg -q | djpeg alone | ours/djpeg | baseline/djpeg | peak memory ours | peak memory baseline | CPU ours/djpeg | CPU baseline/djpeg |"
+  rule="|---|---|---|---|---|---|---|---|---|---|---|"
 fi
 echo "$header"
 echo "$rule"
@@ -56,16 +58,19 @@ for picture in "${pictures[@]}"; do
   median() { jq -r ".results[$1].median" "$work/run.json"; }
   ours=$(median 0) zbar=$(median 1) djpeg=$(median 2)
   ratio=$(awk -v a="$ours" -v b="$djpeg" 'BEGIN { printf "%.2f×", a / b }')
+  cpu() { jq -r ".results[$1].user + .results[$1].system" "$work/run.json"; }
+  cpu_ratio=$(awk -v a="$(cpu 0)" -v b="$(cpu 2)" 'BEGIN { printf "%.2f×", a / b }')
   memory=$(peak_kib "$program" "$picture")
   name="${picture#../shared/}"
   if [ -n "$baseline" ]; then
     base=$(median 3)
     base_ratio=$(awk -v a="$base" -v b="$djpeg" 'BEGIN { printf "%.2f×", a / b }')
+    base_cpu_ratio=$(awk -v a="$(cpu 3)" -v b="$(cpu 2)" 'BEGIN { printf "%.2f×", a / b }')
     base_memory=$(peak_kib "$baseline" "$picture")
     echo "| $name | $(show_time "$ours") | $(show_time "$base") | $(show_time "$zbar") | $(show_time "$djpeg") |" \
-         "$ratio | $base_ratio | $(show_mib "$memory") | $(show_mib "$base_memory") |"
+         "$ratio | $base_ratio | $(show_mib "$memory") | $(show_mib "$base_memory") | $cpu_ratio | $base_cpu_ratio |"
   else
     echo "| $name | $(show_time "$ours") | $(show_time "$zbar") | $(show_time "$djpeg") | $ratio |" \
-         "$(show_mib "$memory") |"
+         "$(show_mib "$memory") | $cpu_ratio |"
   fi
 done

@@ -56,7 +56,16 @@ struct JpegDecoder {
 // libjpeg reports errors by jumping back here, so the two functions that call it
 // hold nothing but plain values and pointers.
 
-bool startDecoding(JpegDecoder* decoder, const uint8_t* data, size_t size) {
+// The form rows come out of the decoder in.
+enum class RowLayout {
+    Bgr,  // blue, green, red
+    Bgrx, // blue, green, red and an unused byte
+    Grey, // one grey level (only for pictures stored in grey)
+    Ink   // cyan, magenta, yellow, black
+};
+
+// `colour` is how colour pictures are to be given: Bgr, or Bgrx with grey pictures in Grey.
+bool startDecoding(JpegDecoder* decoder, const uint8_t* data, size_t size, RowLayout colour, RowLayout* layout) {
     jpeg_decompress_struct* info = &decoder->info;
     if (setjmp(decoder->errors.jump)) return false;
     jpeg_create_decompress(info);
@@ -64,17 +73,27 @@ bool startDecoding(JpegDecoder* decoder, const uint8_t* data, size_t size) {
     jpeg_mem_src(info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
     if (!pictureSizeAllowed(info->image_width, info->image_height)) return false;
-    const bool inks = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
-    info->out_color_space = inks ? JCS_CMYK : JCS_EXT_BGR;
+    if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK) {
+        *layout = RowLayout::Ink;
+        info->out_color_space = JCS_CMYK;
+    } else if (colour == RowLayout::Bgrx && info->jpeg_color_space == JCS_GRAYSCALE) {
+        // A grey level v spread to blue, green and red weighs back to exactly v.
+        *layout = RowLayout::Grey;
+        info->out_color_space = JCS_GRAYSCALE;
+    } else {
+        *layout = colour;
+        info->out_color_space = colour == RowLayout::Bgrx ? JCS_EXT_BGRX : JCS_EXT_BGR;
+    }
     jpeg_start_decompress(info);
-    return info->output_components == (inks ? 4 : 3) && info->output_width == info->image_width &&
+    const int components = *layout == RowLayout::Bgr ? 3 : *layout == RowLayout::Grey ? 1 : 4;
+    return info->output_components == components && info->output_width == info->image_width &&
            info->output_height == info->image_height;
 }
 
 uint8_t inkToLight(int cyan, int black) { return static_cast<uint8_t>((cyan * black + 127) / 255); }
 
-// Reads every row as blue, green, red into `target.row(y)` and hands it to `target.done(y)`;
-// ink rows pass through `inkRow` first.
+// Reads every row into `target.row(y)` and hands it to `target.done(y)`; ink rows pass through
+// `inkRow` first and land in the target as blue, green, red.
 template <class Target>
 bool readRows(JpegDecoder* decoder, uint8_t* inkRow, Target* target) {
     jpeg_decompress_struct* info = &decoder->info;
@@ -106,16 +125,27 @@ struct BitmapTarget {
     void done(JDIMENSION) {}
 };
 
-// Rows pass through one row of colour and are kept as grey levels.
+// Rows are kept as grey levels: grey rows land in the image itself, colour rows pass through
+// one row of colour (blue, green, red and an unused byte; ink rows as blue, green, red).
 struct GreyTarget {
-    std::vector<uint8_t> colourRow;
+    RowLayout layout;
     TGreyImage* image;
-    uint8_t* row(JDIMENSION) { return colourRow.data(); }
-    void done(JDIMENSION) { appendGreyOfBgr(image->pixels, colourRow.data(), static_cast<size_t>(image->width)); }
+    std::vector<uint8_t> colourRow;
+
+    uint8_t* row(JDIMENSION) {
+        if (layout != RowLayout::Grey) return colourRow.data();
+        image->pixels.resize(image->pixels.size() + static_cast<size_t>(image->width));
+        return image->pixels.data() + image->pixels.size() - static_cast<size_t>(image->width);
+    }
+    void done(JDIMENSION) {
+        const size_t width = static_cast<size_t>(image->width);
+        if (layout == RowLayout::Bgrx) appendGreyOfBgrx(image->pixels, colourRow.data(), width);
+        if (layout == RowLayout::Ink) appendGreyOfBgr(image->pixels, colourRow.data(), width);
+    }
 };
 
-std::vector<uint8_t> inkRowFor(const JpegDecoder& decoder) {
-    return std::vector<uint8_t>(decoder.info.output_components == 4 ? size_t{decoder.info.output_width} * 4 : 0);
+std::vector<uint8_t> inkRowFor(const JpegDecoder& decoder, RowLayout layout) {
+    return std::vector<uint8_t>(layout == RowLayout::Ink ? size_t{decoder.info.output_width} * 4 : 0);
 }
 
 bool isJpeg(std::span<const uint8_t> data) { return data.size() >= 2 && data[0] == 0xFF && data[1] == 0xD8; }
@@ -125,9 +155,10 @@ bool isJpeg(std::span<const uint8_t> data) { return data.size() >= 2 && data[0] 
 std::optional<TBitmap> decodeJpeg(std::span<const uint8_t> data) {
     if (!isJpeg(data)) return std::nullopt;
     JpegDecoder decoder;
-    if (!startDecoding(&decoder, data.data(), data.size())) return std::nullopt;
+    RowLayout layout = RowLayout::Bgr;
+    if (!startDecoding(&decoder, data.data(), data.size(), RowLayout::Bgr, &layout)) return std::nullopt;
     TBitmap bitmap(static_cast<int>(decoder.info.output_width), static_cast<int>(decoder.info.output_height));
-    std::vector<uint8_t> inkRow = inkRowFor(decoder);
+    std::vector<uint8_t> inkRow = inkRowFor(decoder, layout);
     BitmapTarget target{&bitmap};
     if (!readRows(&decoder, inkRow.empty() ? nullptr : inkRow.data(), &target)) return std::nullopt;
     return bitmap;
@@ -136,13 +167,15 @@ std::optional<TBitmap> decodeJpeg(std::span<const uint8_t> data) {
 std::optional<TGreyImage> decodeJpegGrey(std::span<const uint8_t> data) {
     if (!isJpeg(data)) return std::nullopt;
     JpegDecoder decoder;
-    if (!startDecoding(&decoder, data.data(), data.size())) return std::nullopt;
+    RowLayout layout = RowLayout::Bgrx;
+    if (!startDecoding(&decoder, data.data(), data.size(), RowLayout::Bgrx, &layout)) return std::nullopt;
     TGreyImage image;
     image.width = static_cast<int>(decoder.info.output_width);
     image.height = static_cast<int>(decoder.info.output_height);
-    image.pixels.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-    std::vector<uint8_t> inkRow = inkRowFor(decoder);
-    GreyTarget target{std::vector<uint8_t>(static_cast<size_t>(image.width) * 3), &image};
+    reserveGreyPixels(image.pixels, static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    std::vector<uint8_t> inkRow = inkRowFor(decoder, layout);
+    GreyTarget target{layout, &image,
+                      std::vector<uint8_t>(layout == RowLayout::Grey ? 0 : static_cast<size_t>(image.width) * 4)};
     if (!readRows(&decoder, inkRow.empty() ? nullptr : inkRow.data(), &target)) return std::nullopt;
     return image;
 }

@@ -131,7 +131,7 @@ std::optional<TGreyImage> decodePngGrey(std::span<const uint8_t> data) {
     TGreyImage grey;
     grey.width = static_cast<int>(width);
     grey.height = static_cast<int>(height);
-    grey.pixels.reserve(static_cast<size_t>(width) * height);
+    reserveGreyPixels(grey.pixels, static_cast<size_t>(width) * height);
     std::vector<uint8_t> rowBuffer(static_cast<size_t>(width) * 4);
     if (!readGreyRows(reader.png, rowBuffer.data(), width, height, &grey.pixels)) return std::nullopt;
     return grey;

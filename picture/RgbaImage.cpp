@@ -78,7 +78,7 @@ TGreyImage greyOnWhite(TRgbaImage&& image) {
     grey.width = image.width;
     grey.height = image.height;
     const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-    grey.pixels.reserve(count);
+    reserveGreyPixels(grey.pixels, count);
     appendGreyOnWhite(grey.pixels, image.rgba.data(), count, image.premultiplied);
     return grey;
 }

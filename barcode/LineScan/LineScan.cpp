@@ -1,35 +1,559 @@
-// One-dimensional symbols that the fast pass missed.
+// One-dimensional symbols at any angle: straight scan lines sampled from the grey picture in many
+// directions, each binarized on its own and handed to the one-dimensional readers' row decoding.
+// A read is kept only when a second line confirms it (or its own check is strong), and a shorter
+// read found inside a longer symbol is dropped.
 
-#include "barcode/BinaryBitmap.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <numbers>
+
 #include "barcode/Exceptions.h"
-#include "barcode/HybridBinarizer.h"
-#include "barcode/MultiFormatReader.h"
+#include "barcode/GlobalHistogramBinarizer.h"
+#include "barcode/OneD/Code128Reader.h"
+#include "barcode/OneD/Code39Reader.h"
+#include "barcode/OneD/Code93Reader.h"
+#include "barcode/OneD/EAN13Reader.h"
+#include "barcode/OneD/EAN8Reader.h"
+#include "barcode/OneD/ITFReader.h"
+#include "barcode/OneD/UPCEReader.h"
+#include "barcode/ScanManager.h"
 #include "barcode/Thorough/Stages.h"
 
 namespace barcode {
 
-std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline) {
+namespace {
+
+// A picture side up to which lines are sampled from the picture itself; larger pictures are first
+// shrunk by a whole factor (box average), which keeps bars of photos readable and the cost bounded.
+constexpr int WORK_SIDE = 1400;
+// Lines shorter than this cannot hold the smallest symbol.
+constexpr int MIN_LINE_LENGTH = 40;
+// A line crosses a symbol only where it meets this many bars and spaces in a row, none wider than
+// MAX_ELEMENT samples (the widest element of a symbol in the work picture).
+constexpr int MIN_ELEMENTS = 25;
+constexpr int MAX_ELEMENT = 48;
+
+// The grey picture the lines are sampled from: the picture itself, or a box-averaged copy.
+struct TWorkPicture {
+    std::vector<uint8_t> shrunk;
+    const uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int factor = 1; // picture pixels per work pixel on each side
+};
+
+TWorkPicture workPicture(const TGreyPicture& picture, bool fullSize) {
+    TWorkPicture work;
+    const int side = std::max(picture.width, picture.height);
+    work.factor = side > WORK_SIDE && !fullSize ? (side + WORK_SIDE - 1) / WORK_SIDE : 1;
+    if (work.factor == 1) {
+        work.pixels = picture.pixels();
+        work.width = picture.width;
+        work.height = picture.height;
+        return work;
+    }
+    const int f = work.factor;
+    work.width = picture.width / f;
+    work.height = picture.height / f;
+    work.shrunk.resize(static_cast<size_t>(work.width) * static_cast<size_t>(work.height));
+    const uint8_t* in = picture.pixels();
+    std::vector<uint32_t> sums(static_cast<size_t>(work.width));
+    for (int y = 0; y < work.height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int dy = 0; dy < f; ++dy) {
+            const uint8_t* row = in + static_cast<size_t>(y * f + dy) * static_cast<size_t>(picture.width);
+            for (int x = 0; x < work.width; ++x)
+                for (int dx = 0; dx < f; ++dx) sums[static_cast<size_t>(x)] += row[x * f + dx];
+        }
+        const uint32_t area = static_cast<uint32_t>(f * f);
+        uint8_t* out = work.shrunk.data() + static_cast<size_t>(y) * static_cast<size_t>(work.width);
+        for (int x = 0; x < work.width; ++x) out[x] = static_cast<uint8_t>(sums[static_cast<size_t>(x)] / area);
+    }
+    work.pixels = work.shrunk.data();
+    return work;
+}
+
+// A straight line through the work picture: from (x0, y0), one pixel per sample along (dx, dy).
+struct TLine {
+    float x0 = 0, y0 = 0, dx = 1, dy = 0;
+    int length = 0;
+};
+
+// The line at `offset` along the normal of direction `angle`, clipped to the picture.
+std::optional<TLine> clipLine(float cosA, float sinA, float offset, int width, int height) {
+    const float bx = -sinA * offset, by = cosA * offset;
+    float lo = -1e9f, hi = 1e9f;
+    const auto clip = [&](float base, float dir, float size) {
+        if (std::fabs(dir) < 1e-6f) {
+            if (base < 0 || base > size - 1) hi = lo - 1;
+            return;
+        }
+        float a = (0 - base) / dir, b = (size - 1 - base) / dir;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    };
+    clip(bx, cosA, static_cast<float>(width));
+    clip(by, sinA, static_cast<float>(height));
+    if (!(hi - lo >= MIN_LINE_LENGTH)) return std::nullopt;
+    TLine line;
+    line.x0 = bx + lo * cosA;
+    line.y0 = by + lo * sinA;
+    line.dx = cosA;
+    line.dy = sinA;
+    line.length = static_cast<int>(hi - lo) + 1;
+    return line;
+}
+
+// Bilinear samples of the grey levels along a line, in 16.16 fixed point (the line lies inside the
+// picture, so every step stays within it).
+void sampleLine(const TWorkPicture& work, const TLine& line, std::vector<uint8_t>& out) {
+    out.resize(static_cast<size_t>(line.length));
+    constexpr float ONE = 65536.0f;
+    const int64_t maxX = static_cast<int64_t>(work.width - 1) << 16, maxY = static_cast<int64_t>(work.height - 1) << 16;
+    int64_t x = std::clamp(static_cast<int64_t>(line.x0 * ONE), int64_t{0}, maxX);
+    int64_t y = std::clamp(static_cast<int64_t>(line.y0 * ONE), int64_t{0}, maxY);
+    const int64_t dx = static_cast<int64_t>(line.dx * ONE), dy = static_cast<int64_t>(line.dy * ONE);
+    const size_t stride = static_cast<size_t>(work.width);
+    for (int i = 0; i < line.length; ++i, x += dx, y += dy) {
+        const int64_t cx = std::clamp(x, int64_t{0}, maxX), cy = std::clamp(y, int64_t{0}, maxY);
+        const int ix = static_cast<int>(cx >> 16), iy = static_cast<int>(cy >> 16);
+        const uint32_t fx = static_cast<uint32_t>(cx & 0xffff) >> 8, fy = static_cast<uint32_t>(cy & 0xffff) >> 8;
+        const uint8_t* p = work.pixels + static_cast<size_t>(iy) * stride + static_cast<size_t>(ix);
+        const size_t right = ix + 1 < work.width ? 1 : 0;
+        const size_t down = iy + 1 < work.height ? stride : 0;
+        const uint32_t top = p[0] * (256 - fx) + p[right] * fx;
+        const uint32_t bottom = p[down] * (256 - fx) + p[down + right] * fx;
+        out[static_cast<size_t>(i)] = static_cast<uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
+    }
+}
+
+// The local threshold: the middle of the darkest and lightest level of the neighbouring blocks of
+// `block` samples; where they hold too little contrast (a quiet zone, or inside a wide bar), the
+// line's own histogram threshold decides.
+void binarizeLocal(const std::vector<uint8_t>& grey, int block, int lineThreshold, std::vector<uint8_t>& lows,
+                   std::vector<uint8_t>& highs, TBitArray& row) {
+    const int n = static_cast<int>(grey.size());
+    if (row.size() == n)
+        row.clear();
+    else
+        row = TBitArray(n);
+    const int blocks = (n + block - 1) / block;
+    lows.assign(static_cast<size_t>(blocks), 255);
+    highs.assign(static_cast<size_t>(blocks), 0);
+    for (int i = 0; i < n; ++i) {
+        const size_t b = static_cast<size_t>(i / block);
+        lows[b] = std::min(lows[b], grey[static_cast<size_t>(i)]);
+        highs[b] = std::max(highs[b], grey[static_cast<size_t>(i)]);
+    }
+    for (int b = 0; b < blocks; ++b) {
+        const size_t l = static_cast<size_t>(std::max(b - 1, 0)), r = static_cast<size_t>(std::min(b + 1, blocks - 1));
+        const int lo = std::min({lows[l], lows[static_cast<size_t>(b)], lows[r]});
+        const int hi = std::max({highs[l], highs[static_cast<size_t>(b)], highs[r]});
+        const int threshold = hi - lo >= 24 ? (lo + hi + 1) / 2 : lineThreshold;
+        const int end = std::min(n, (b + 1) * block);
+        for (int i = b * block; i < end; ++i)
+            if (grey[static_cast<size_t>(i)] < threshold) row.setBit(i, true);
+    }
+}
+
+// The fast path's row threshold: the valley of the line's histogram, on neighbour-sharpened levels.
+int histogramThreshold(const std::vector<uint8_t>& grey) {
+    std::array<int, 1 << TGlobalHistogramBinarizer::HISTOGRAM_BITS> buckets{};
+    for (uint8_t v : grey) ++buckets[static_cast<size_t>(v >> TGlobalHistogramBinarizer::HISTOGRAM_SHIFT)];
+    return TGlobalHistogramBinarizer::estimateBlackPoint(buckets);
+}
+
+void binarizeSharpened(const std::vector<uint8_t>& grey, int blackPoint, TBitArray& row) {
+    const int n = static_cast<int>(grey.size());
+    if (row.size() == n)
+        row.clear();
+    else
+        row = TBitArray(n);
+    for (int x = 1; x + 1 < n; ++x) {
+        const int sharpened =
+            (4 * grey[static_cast<size_t>(x)] - grey[static_cast<size_t>(x - 1)] - grey[static_cast<size_t>(x + 1)]) /
+            2;
+        if (sharpened < blackPoint) row.setBit(x, true);
+    }
+}
+
+// The stretches of a line that may hold a symbol: MIN_ELEMENTS bars and spaces in a row, none wider
+// than MAX_ELEMENT, widened on both sides by room for quiet zones; [start, end) each, in order.
+void findBursts(const TBitArray& row, std::vector<std::array<int, 2>>& bursts) {
+    bursts.clear();
+    constexpr int MARGIN = 2 * MAX_ELEMENT;
+    int count = 0, burstStart = 0;
+    bool dark = row.getBit(0);
+    const auto close = [&](int end) {
+        if (count < MIN_ELEMENTS) return;
+        const int from = std::max(0, burstStart - MARGIN), to = std::min(row.size(), end + MARGIN);
+        if (!bursts.empty() && from <= bursts.back()[1])
+            bursts.back()[1] = to;
+        else
+            bursts.push_back({from, to});
+    };
+    for (int x = 0; x < row.size();) {
+        const int end = dark ? row.getNextUnset(x) : row.getNextSet(x);
+        if (end - x <= MAX_ELEMENT) {
+            if (count++ == 0) burstStart = x;
+        } else {
+            close(x);
+            count = 0;
+        }
+        x = end;
+        dark = !dark;
+    }
+    close(row.size());
+}
+
+// Bits [start, end) of a row as a row of their own.
+void copyRange(const TBitArray& row, int start, int end, TBitArray& out) {
+    if (out.size() == std::max(1, end - start))
+        out.clear();
+    else
+        out = TBitArray(std::max(1, end - start));
+    for (int x = row.getNextSet(start); x < end;) {
+        const int runEnd = std::min(end, row.getNextUnset(x));
+        out.setRange(x - start, runEnd - start);
+        x = row.getNextSet(runEnd);
+    }
+}
+
+void invertRow(TBitArray& row) {
+    for (uint32_t& word : row.bits()) word = ~word;
+    // Bits past the end stay clear, so that searches stop at the row's end.
+    const int tail = row.size() & 31;
+    if (tail != 0) row.bits().back() &= (1u << tail) - 1u;
+}
+
+// One read along one line, in picture coordinates.
+struct TSighting {
+    Symbol symbol;
+    Point from, to; // the ends of the read along the line
+};
+
+// Reads seen along several lines, grouped by format, text and place.
+struct TCandidate {
+    Symbol symbol;
+    float left, top, right, bottom;
+    int lines = 0;
+    int lastLine = -1;             // the line that saw it last: one line counts once
+    std::array<int, 24> linesAt{}; // lines that read it, by orientation in steps of 15 degrees
+    bool strong = false;           // its own check leaves no doubt: one line is enough
+    bool dropped = false;
+
+    bool touches(const TSighting& s, float margin) const {
+        const float l = std::min(s.from.x, s.to.x), r = std::max(s.from.x, s.to.x);
+        const float t = std::min(s.from.y, s.to.y), b = std::max(s.from.y, s.to.y);
+        return l - margin <= right && left - margin <= r && t - margin <= bottom && top - margin <= b;
+    }
+    bool overlaps(const TCandidate& o) const {
+        return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+    }
+    float size() const { return std::max(right - left, bottom - top); }
+    bool confirmed(int minLines) const { return !dropped && (strong || lines >= minLines); }
+};
+
+bool isUpcEan(Format f) { return f == Format::Ean13 || f == Format::UpcA || f == Format::Ean8 || f == Format::UpcE; }
+bool isLongUpcEan(Format f) { return f == Format::Ean13 || f == Format::UpcA; }
+size_t digitsOf(const Symbol& s) {
+    return s.format == Format::UpcA ? s.text.size() + 1 : s.text.size(); // UPC-A is EAN-13 with a leading 0
+}
+
+// An EAN-13 with a leading 0 is a UPC-A when UPC-A is wanted, as the fast pass reports it.
+bool chooseUpcEanFormat(Symbol& symbol, const ScanOptions& options) {
+    if (symbol.format != Format::Ean13) return true;
+    const bool upcWanted = formatWanted(options, Format::UpcA);
+    const bool eanListed = !options.formats.empty() && formatWanted(options, Format::Ean13);
+    if (!symbol.text.empty() && symbol.text[0] == '0' && upcWanted && !eanListed) {
+        symbol.text.erase(0, 1);
+        symbol.format = Format::UpcA;
+    }
+    return formatWanted(options, symbol.format);
+}
+
+class TLineScanner {
+public:
+    TLineScanner(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline,
+                 bool fullSize = false)
+        : FOptions(options), FDeadline(deadline), FHints(hintsFor(options)), FWork(workPicture(picture, fullSize)) {
+        const auto want = [&](Format f) { return formatWanted(options, f); };
+        if (want(Format::Code128)) FReaders.push_back(std::make_unique<TCode128Reader>());
+        if (want(Format::Code93)) FReaders.push_back(std::make_unique<TCode93Reader>());
+        if (want(Format::Code39))
+            FReaders.push_back(std::make_unique<TCode39Reader>(options.code39CheckDigit, options.code39Extended));
+        if (want(Format::Itf)) FReaders.push_back(std::make_unique<TITFReader>());
+        if (want(Format::Ean13) || want(Format::UpcA)) FReaders.push_back(std::make_unique<TEAN13Reader>());
+        if (want(Format::Ean8)) FReaders.push_back(std::make_unique<TEAN8Reader>());
+        if (want(Format::UpcE)) FReaders.push_back(std::make_unique<TUPCEReader>());
+        // The readers see every format they are asked for; the choice between them is made here.
+        FHints.remove(TDecodeHintType::POSSIBLE_FORMATS);
+    }
+
+    std::vector<Symbol> run() {
+        if (FReaders.empty() || FWork.width < 2 || FWork.height < 2) return {};
+        const int side = std::max(FWork.width, FWork.height);
+        // Finer than the fast pass's five rows; a little coarser on large pictures.
+        const float step = side <= 800 ? 2.0f : 3.0f;
+        const bool inverted = FOptions.inverted.value_or(true);
+        constexpr int ANGLES = 12; // every 15 degrees; the reversed reads cover the other half turn
+        for (int a = 0; a < ANGLES; ++a) {
+            FDeadline.check();
+            const double radians = std::numbers::pi * a / ANGLES;
+            const float cosA = static_cast<float>(std::cos(radians)), sinA = static_cast<float>(std::sin(radians));
+            // Offsets along the normal (-sin, cos) that reach the picture's corners.
+            float lo = 1e9f, hi = -1e9f;
+            for (const auto& [cx, cy] : std::array<std::array<float, 2>, 4>{
+                     {{0, 0},
+                      {static_cast<float>(FWork.width - 1), 0},
+                      {0, static_cast<float>(FWork.height - 1)},
+                      {static_cast<float>(FWork.width - 1), static_cast<float>(FWork.height - 1)}}}) {
+                const float o = -sinA * cx + cosA * cy;
+                lo = std::min(lo, o);
+                hi = std::max(hi, o);
+            }
+            const int angleDegrees = static_cast<int>(std::lround(180.0 * a / ANGLES));
+            for (float offset = lo + step / 2; offset <= hi; offset += step) {
+                const std::optional<TLine> line = clipLine(cosA, sinA, offset, FWork.width, FWork.height);
+                if (!line) continue;
+                scanLine(*line, angleDegrees, inverted);
+            }
+            if (enough()) break;
+        }
+        return finish();
+    }
+
+    // True when lines parallel to the read from `from` to `to`, a few pixels beside it, read the
+    // same symbol at least once and nothing contradicts it.
+    bool confirm(const Symbol& symbol) {
+        if (symbol.points.size() < 2 || FReaders.empty() || FWork.width < 2 || FWork.height < 2) return false;
+        const Point from = symbol.points[0], to = symbol.points[1];
+        const float dx = to.x - from.x, dy = to.y - from.y;
+        const float length = std::hypot(dx, dy);
+        if (!(length >= 1.0f) || !std::isfinite(length)) return false;
+        const float cosA = dx / length, sinA = dy / length;
+        const float offset = -sinA * from.x + cosA * from.y;
+        const int angleDegrees = static_cast<int>(std::lround(std::atan2(sinA, cosA) * 180.0 / std::numbers::pi));
+        for (int k = -3; k <= 3; ++k) {
+            if (k == 0) continue; // the row that made the read
+            if (const std::optional<TLine> line =
+                    clipLine(cosA, sinA, offset + 2.0f * static_cast<float>(k), FWork.width, FWork.height))
+                scanLine(*line, (angleDegrees + 360) % 360, FOptions.inverted.value_or(true));
+        }
+        const std::vector<Symbol> seen = finish(1);
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const Symbol& s) { return s.format == symbol.format && s.text == symbol.text; });
+    }
+
+private:
+    bool enough() const {
+        if (FOptions.maxSymbols <= 0) return false;
+        int count = 0;
+        for (const TCandidate& c : FCandidates) count += c.confirmed(2) ? 1 : 0;
+        return count >= FOptions.maxSymbols;
+    }
+
+    void scanLine(const TLine& line, int angleDegrees, bool inverted) {
+        ++FLineNumber;
+        sampleLine(FWork, line, FGrey);
+        const int lineThreshold = histogramThreshold(FGrey);
+        if (lineThreshold < 0) return; // too uniform to hold bars
+        binarizeLocal(FGrey, 8, lineThreshold, FLows, FHighs, FLineRow);
+        if (decodeBursts(line, angleDegrees, inverted)) return;
+        // The second way: the line's histogram valley on sharpened levels.
+        binarizeSharpened(FGrey, lineThreshold, FLineRow);
+        decodeBursts(line, angleDegrees, inverted);
+    }
+
+    bool decodeBursts(const TLine& line, int angleDegrees, bool inverted) {
+        findBursts(FLineRow, FBursts);
+        bool found = false;
+        for (const auto& [start, end] : FBursts) {
+            copyRange(FLineRow, start, end, FRow);
+            FRowStart = start;
+            found = decodeBothWays(line, angleDegrees, inverted) || found;
+        }
+        return found;
+    }
+
+    // Reads the row forwards and backwards (and inverted when asked); true when anything was read.
+    bool decodeBothWays(const TLine& line, int angleDegrees, bool inverted) {
+        bool found = false;
+        for (int pass = 0; pass < (inverted ? 2 : 1) && !found; ++pass) {
+            if (pass == 1) invertRow(FRow);
+            for (int way = 0; way < 2; ++way) {
+                if (way == 1) FRow.reverse();
+                found = decodeRow(line, angleDegrees, way == 1) || found;
+            }
+            FRow.reverse(); // back to the line's own direction
+        }
+        return found;
+    }
+
+    bool decodeRow(const TLine& line, int angleDegrees, bool reversed) {
+        bool found = false;
+        for (const auto& reader : FReaders) {
+            std::unique_ptr<TReadResult> result;
+            try {
+                result = reader->decodeRow(0, FRow, &FHints);
+            } catch (const EBarcodeError&) {
+                continue; // a malformed candidate is skipped
+            }
+            if (!result || result->resultPoints().size() < 2) continue;
+            std::optional<Symbol> symbol = toSymbol(*result, FOptions);
+            if (!symbol) continue;
+            if (!chooseUpcEanFormat(*symbol, FOptions) || !formatWanted(FOptions, symbol->format)) continue;
+            const float x0 = result->resultPoints()[0].x(), x1 = result->resultPoints()[1].x();
+            if (!wideQuietZones(symbol->format, x0, x1)) continue;
+            // One or two Code 39 characters without a check are met by chance in regular patterns.
+            if (symbol->format == Format::Code39 && symbol->text.size() < 3) continue;
+            const auto toPicture = [&](float x) {
+                const float along =
+                    static_cast<float>(FRowStart) + (reversed ? static_cast<float>(FRow.size() - 1) - x : x);
+                const float f = static_cast<float>(FWork.factor);
+                const float centre = (f - 1) / 2;
+                return Point{(line.x0 + along * line.dx) * f + centre, (line.y0 + along * line.dy) * f + centre};
+            };
+            const Point from = toPicture(x0), to = toPicture(x1);
+            symbol->points = {from, to};
+            symbol->orientation = (angleDegrees + (reversed ? 180 : 0)) % 360;
+            add({std::move(*symbol), from, to}, FLineNumber);
+            found = true;
+        }
+        return found;
+    }
+
+    // EAN-8 and UPC-E fit inside the bars of a longer UPC/EAN symbol: they are taken only with five
+    // light modules on each side, which no digit of a longer symbol leaves.
+    bool wideQuietZones(Format format, float left, float right) const {
+        if (format != Format::Ean8 && format != Format::UpcE) return true;
+        // Guard centre to guard centre, in modules; the end guard's outer edge from its centre.
+        const float span = format == Format::Ean8 ? 64.0f : 46.5f;
+        const float endHalf = format == Format::Ean8 ? 1.5f : 3.0f;
+        const float module = (right - left) / span;
+        if (!(module > 0.5f)) return false;
+        const int a0 = static_cast<int>(left - 6.5f * module), a1 = static_cast<int>(left - 2.0f * module);
+        const int b0 = static_cast<int>(std::ceil(right + (endHalf + 0.5f) * module));
+        const int b1 = static_cast<int>(std::ceil(right + (endHalf + 5.0f) * module));
+        if (a0 < 0 || b1 > FRow.size()) return false;
+        return FRow.isRange(a0, a1, false) && FRow.isRange(b0, b1, false);
+    }
+
+    void add(TSighting sighting, int lineNumber) {
+        const float length = std::hypot(sighting.to.x - sighting.from.x, sighting.to.y - sighting.from.y);
+        for (TCandidate& c : FCandidates) {
+            if (c.symbol.format != sighting.symbol.format || c.symbol.text != sighting.symbol.text) continue;
+            if (!c.touches(sighting, std::max(4.0f, 0.25f * std::max(length, c.size())))) continue;
+            if (c.lastLine != lineNumber) {
+                ++c.lines;
+                // The symbol's own angle is the one most lines read it at.
+                const int count = ++c.linesAt[static_cast<size_t>(sighting.symbol.orientation / 15 % 24)];
+                if (count > c.linesAt[static_cast<size_t>(c.symbol.orientation / 15 % 24)]) {
+                    c.symbol.points = sighting.symbol.points;
+                    c.symbol.orientation = sighting.symbol.orientation;
+                }
+            }
+            c.lastLine = lineNumber;
+            c.left = std::min({c.left, sighting.from.x, sighting.to.x});
+            c.right = std::max({c.right, sighting.from.x, sighting.to.x});
+            c.top = std::min({c.top, sighting.from.y, sighting.to.y});
+            c.bottom = std::max({c.bottom, sighting.from.y, sighting.to.y});
+            return;
+        }
+        TCandidate c;
+        c.left = std::min(sighting.from.x, sighting.to.x);
+        c.right = std::max(sighting.from.x, sighting.to.x);
+        c.top = std::min(sighting.from.y, sighting.to.y);
+        c.bottom = std::max(sighting.from.y, sighting.to.y);
+        c.lines = 1;
+        c.linesAt[static_cast<size_t>(sighting.symbol.orientation / 15 % 24)] = 1;
+        c.lastLine = lineNumber;
+        c.strong = sighting.symbol.format == Format::Code128 || sighting.symbol.format == Format::Code93;
+        c.symbol = std::move(sighting.symbol);
+        FCandidates.push_back(std::move(c));
+    }
+
+    // Drops reads that another read at the same place contradicts, then keeps the confirmed ones.
+    std::vector<Symbol> finish(int minLines = 2) {
+        for (TCandidate& a : FCandidates) {
+            for (const TCandidate& b : FCandidates) {
+                if (&a == &b || !a.overlaps(b)) continue;
+                // A shorter UPC/EAN or ITF read inside a longer one is a part of it.
+                if (isUpcEan(a.symbol.format) && isUpcEan(b.symbol.format) && digitsOf(a.symbol) < digitsOf(b.symbol) &&
+                    isLongUpcEan(b.symbol.format))
+                    a.dropped = true;
+                if (a.symbol.format == Format::Itf && b.symbol.format == Format::Itf &&
+                    a.symbol.text.size() < b.symbol.text.size())
+                    a.dropped = true;
+                // Two texts of one kind at one place: the one more lines agree on, when clearly so.
+                const bool sameKind = a.symbol.format == b.symbol.format ||
+                                      (isLongUpcEan(a.symbol.format) && isLongUpcEan(b.symbol.format));
+                if (sameKind && a.symbol.text != b.symbol.text && a.lines * 2 <= b.lines + 1) a.dropped = true;
+            }
+        }
+        std::vector<Symbol> symbols;
+        for (TCandidate& c : FCandidates)
+            if (c.confirmed(minLines)) symbols.push_back(std::move(c.symbol));
+        return symbols;
+    }
+
+    const ScanOptions& FOptions;
+    const TDeadline& FDeadline;
+    THints FHints;
+    TWorkPicture FWork;
+    std::vector<std::unique_ptr<TOneDReader>> FReaders;
+    std::vector<uint8_t> FGrey, FLows, FHighs;
+    TBitArray FLineRow;                      // the whole line
+    std::vector<std::array<int, 2>> FBursts; // its stretches that may hold a symbol
+    TBitArray FRow;                          // one of them, as the readers see it
+    int FRowStart = 0;
+    std::vector<TCandidate> FCandidates;
+    int FLineNumber = 0;
+};
+
+// True when lines beside a one-dimensional read, at the picture's full size, read the same symbol.
+bool confirmRowRead(const TGreyPicture& picture, const Symbol& symbol, const ScanOptions& options,
+                    const TDeadline& deadline) {
+    ScanOptions only = options;
+    only.formats = {symbol.format};
+    return TLineScanner(picture, only, deadline, true).confirm(symbol);
+}
+
+// The default scan's one-dimensional read: rows five pixels apart at the picture's full size,
+// which reaches the narrowest bars of a large picture that the shrunk copy loses.
+std::optional<Symbol> scanRows(const TGreyPicture& picture, const ScanOptions& options) {
     ScanOptions lineOptions = options;
     lineOptions.formats.clear();
     for (Format format : {Format::Code128, Format::Code93, Format::Code39, Format::Itf, Format::Ean13, Format::Ean8,
                           Format::UpcA, Format::UpcE})
         if (formatWanted(options, format)) lineOptions.formats.push_back(format);
-    std::vector<Symbol> symbols;
-    if (lineOptions.formats.empty()) return symbols;
-    THints hints = hintsFor(lineOptions);
-    hints.put(TDecodeHintType::TRY_HARDER);
-    const bool tryInverted = options.inverted.value_or(true);
-    for (int pass = 0; pass < (tryInverted ? 2 : 1); ++pass) {
-        deadline.check();
-        TMultiFormatReader reader;
-        reader.setHints(&hints);
-        TBinaryBitmap image(std::make_unique<THybridBinarizer>(pass == 0 ? picture.source : picture.source->invert()));
-        try {
-            if (auto result = reader.decodeWithCurrentHints(image))
-                if (std::optional<Symbol> symbol = toSymbol(*result, options)) symbols.push_back(std::move(*symbol));
-        } catch (const EBarcodeError&) {
-            // A malformed candidate is skipped.
-        }
+    if (lineOptions.formats.empty()) return std::nullopt;
+    TScanManager manager(TBarcodeFormat::NONE, std::make_unique<THints>(hintsFor(lineOptions)));
+    try {
+        if (auto result = manager.scan(picture.source))
+            if (std::optional<Symbol> symbol = toSymbol(*result, options);
+                symbol && chooseUpcEanFormat(*symbol, options))
+                return symbol;
+    } catch (const EBarcodeError&) {
+        // A malformed candidate is skipped.
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline) {
+    std::vector<Symbol> symbols = TLineScanner(picture, options, deadline).run();
+    // A row read stands when lines beside it agree; one that the line scan saw needs nothing more.
+    if (std::optional<Symbol> row = scanRows(picture, options)) {
+        const bool seen = std::any_of(symbols.begin(), symbols.end(),
+                                      [&](const Symbol& s) { return s.format == row->format && s.text == row->text; });
+        if (!seen && confirmRowRead(picture, *row, options, deadline)) symbols.push_back(std::move(*row));
     }
     return symbols;
 }

@@ -40,6 +40,9 @@ TEST(MatrixScanTest, ReadsWhatTheFastPassMisses) {
         {"qr_tiny.png", {{Format::QrCode, "TINY"}}, true},        // 25 x 25 pixels
         {"dm_tiny.png", {{Format::DataMatrix, "TINY DM"}}, true}, // 32 x 32 pixels
         {"dm_rotated35_inverted.png", {{Format::DataMatrix, "TURNED"}}, true},
+        // A camera photo of a marked pin: printed text beside the turned symbol misleads the
+        // detector's search box, the symbol is read from the outline of its solid L.
+        {"dm_pin_photo.png", {{Format::DataMatrix, "DF150E0101"}}, true},
         // Two copies of one QR code at two places, and one Data Matrix between them.
         {"several.png",
          {{Format::QrCode, "COPY ME"}, {Format::DataMatrix, "ONCE"}, {Format::QrCode, "COPY ME"}},

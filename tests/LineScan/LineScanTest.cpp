@@ -1,0 +1,103 @@
+// The thorough scan's one-dimensional stage, through the public entry point: symbols at an angle,
+// light on dark, crossed by many lines, printed twice, and reads that must be refused.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "barcode/ReadBarcode.h"
+#include "picture/Picture.h"
+
+using namespace barcode;
+
+namespace {
+
+std::string dataPath(const std::string& name) { return std::string(TEST_DATA_DIR) + "/lines/" + name; }
+
+struct TSeen {
+    Format format;
+    std::string text;
+    bool operator==(const TSeen&) const = default;
+};
+
+std::vector<Symbol> scanFile(const std::string& name, ScanOptions options = {}) {
+    const Image image = loadImage(dataPath(name));
+    return scan(image.view(), options);
+}
+
+std::vector<TSeen> seen(const std::vector<Symbol>& symbols) {
+    std::vector<TSeen> out;
+    for (const Symbol& s : symbols) out.push_back({s.format, s.text});
+    return out;
+}
+
+void PrintTo(const TSeen& s, std::ostream* os) { *os << formatName(s.format) << ":" << s.text; }
+
+} // namespace
+
+// Every picture gives exactly the listed symbols, each once: the scan lines that cross one symbol
+// (dozens of them, at several angles and both ways) make one symbol, two printed copies make two.
+TEST(LineScan, ReadsEachSymbolOnce) {
+    const TSeen ean{Format::Ean13, "5901234123457"};
+    const TSeen code128{Format::Code128, "LINE-SCAN 42"};
+    const struct {
+        const char* file;
+        std::vector<TSeen> expected;
+        int orientation; // of the first symbol
+    } cases[] =
+        {
+            {"ean13.png", {ean}, 0},
+            {"ean13_rot30.png", {ean}, 30}, // turned clockwise: read along 30-degree lines
+            {"ean13_inverted.png", {ean}, 0},
+            {"code128.png", {code128}, 0},
+            {"code128_two.png", {code128, code128}, 0},
+        };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<Symbol> symbols = scanFile(c.file);
+        EXPECT_EQ(seen(symbols), c.expected);
+        if (symbols.empty()) continue;
+        EXPECT_EQ(symbols[0].orientation, c.orientation);
+        ASSERT_EQ(symbols[0].points.size(), 2u);
+    }
+}
+
+// The two copies are reported at their own places, top one first.
+TEST(LineScan, TwoCopiesKeepTheirPlaces) {
+    const std::vector<Symbol> symbols = scanFile("code128_two.png");
+    ASSERT_EQ(symbols.size(), 2u);
+    const float height = 692; // two 346-pixel copies stacked
+    EXPECT_LT(symbols[0].points[0].y, height / 2);
+    EXPECT_GT(symbols[1].points[0].y, height / 2);
+}
+
+// A light-on-dark symbol is read only when inverted symbols are allowed.
+TEST(LineScan, InvertedOnlyWhenAllowed) {
+    ScanOptions options;
+    options.inverted = false;
+    EXPECT_TRUE(scanFile("ean13_inverted.png", options).empty());
+    options.inverted = true;
+    EXPECT_EQ(seen(scanFile("ean13_inverted.png", options)), (std::vector<TSeen>{{Format::Ean13, "5901234123457"}}));
+}
+
+// Shorter symbols inside the bars of an EAN-13 are parts of it: asked for EAN-8 and UPC-E only,
+// the scan reports nothing rather than eight digits of the thirteen. The same holds for the turned
+// and the inverted copy.
+TEST(LineScan, RefusesPartialReads) {
+    ScanOptions options;
+    options.formats = {Format::Ean8, Format::UpcE, Format::Itf};
+    for (const char* file : {"ean13.png", "ean13_rot30.png", "ean13_inverted.png"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(scanFile(file, options).empty());
+    }
+}
+
+// A formats list without the symbol's format finds nothing; one symbol asked for, one given.
+TEST(LineScan, RespectsFormatsAndStopsAtMaxSymbols) {
+    ScanOptions options;
+    options.formats = {Format::Code128};
+    EXPECT_TRUE(scanFile("ean13_rot30.png", options).empty());
+    options.maxSymbols = 1;
+    EXPECT_EQ(scanFile("code128_two.png", options).size(), 1u);
+}

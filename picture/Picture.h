@@ -1,11 +1,13 @@
 #pragma once
 // Loads a picture file for the public entry point. The kind of picture comes from the file's
-// first bytes, not from its name: BMP, PNG, JPEG, TIFF and ICO.
+// first bytes, not from its name: BMP, PNG, JPEG, TIFF, ICO, GIF (first frame), WebP and
+// HEIF/HEIC.
 
 #include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "barcode/ReadBarcode.h"
 
@@ -20,5 +22,9 @@ public:
 
 Image loadImage(const std::string& path);
 Image loadImage(std::span<const uint8_t> bytes);
+
+// Every page of a picture, in order: the pages of a multi-page TIFF, the one picture otherwise.
+std::vector<Image> loadImagePages(const std::string& path);
+std::vector<Image> loadImagePages(std::span<const uint8_t> bytes);
 
 } // namespace barcode

@@ -74,30 +74,20 @@ struct TiffDeleter {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
 
-std::optional<TRgbaImage> tiffImage(std::span<const uint8_t> data) {
-    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
-    if (!options) return std::nullopt;
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), ignoreMessage, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreMessage, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MAX_TIFF_ALLOCATION);
+using TiffHandle = std::unique_ptr<TIFF, TiffDeleter>;
 
-    MemoryFile file{data.data(), data.size(), 0};
-    std::unique_ptr<TIFF, TiffDeleter> tiff(TIFFClientOpenExt("memory", "rm", &file, readFile, refuseWrite, seekFile,
-                                                              closeFile, sizeOfFile, refuseMap, noUnmap,
-                                                              options.get()));
-    if (!tiff) return std::nullopt;
+// The picture of the directory the TIFF handle is on.
+std::optional<TRgbaImage> directoryImage(TIFF* tiff) {
     uint32_t width = 0, height = 0;
-    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
-        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
         return std::nullopt;
     char message[1024] = {};
-    if (!TIFFRGBAImageOK(tiff.get(), message)) return std::nullopt;
+    if (!TIFFRGBAImageOK(tiff, message)) return std::nullopt;
     auto image = TRgbaImage::create(width, height);
     if (!image) return std::nullopt;
 
     std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
-    if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 1))
-        return std::nullopt;
+    if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 1)) return std::nullopt;
     for (size_t i = 0; i < raster.size(); ++i) {
         const uint32_t pixel = raster[i];
         uint8_t* out = image->rgba.data() + 4 * i;
@@ -108,12 +98,40 @@ std::optional<TRgbaImage> tiffImage(std::span<const uint8_t> data) {
     // The library multiplies colour by unassociated alpha, except for grey pictures.
     uint16_t photometric = 0xFFFF, extraCount = 0;
     uint16_t* extraKinds = nullptr;
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     const bool unassociated = extraCount > 0 && extraKinds && extraKinds[0] == EXTRASAMPLE_UNASSALPHA;
     image->premultiplied = !(grey && unassociated);
     return image;
+}
+
+// Decodes with `each` called on every directory from the first, until it returns false.
+template <typename Each>
+void forEachDirectory(std::span<const uint8_t> data, Each each) {
+    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+    if (!options) return;
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), ignoreMessage, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreMessage, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MAX_TIFF_ALLOCATION);
+
+    MemoryFile file{data.data(), data.size(), 0};
+    TiffHandle tiff(TIFFClientOpenExt("memory", "rm", &file, readFile, refuseWrite, seekFile, closeFile, sizeOfFile,
+                                      refuseMap, noUnmap, options.get()));
+    if (!tiff) return;
+    do {
+        if (!each(tiff.get())) return;
+    } while (TIFFReadDirectory(tiff.get()) == 1);
+}
+
+// The first page.
+std::optional<TRgbaImage> tiffImage(std::span<const uint8_t> data) {
+    std::optional<TRgbaImage> first;
+    forEachDirectory(data, [&](TIFF* tiff) {
+        first = directoryImage(tiff);
+        return false;
+    });
+    return first;
 }
 
 } // namespace
@@ -128,6 +146,22 @@ std::optional<TGreyImage> decodeTiffGrey(std::span<const uint8_t> data) {
     auto image = tiffImage(data);
     if (!image) return std::nullopt;
     return greyOnWhite(std::move(*image));
+}
+
+std::vector<TBitmap> decodeTiffPages(std::span<const uint8_t> data, size_t maxPages) {
+    std::vector<TBitmap> pages;
+    bool damaged = false;
+    forEachDirectory(data, [&](TIFF* tiff) {
+        std::optional<TRgbaImage> page = directoryImage(tiff);
+        if (!page) {
+            damaged = true;
+            return false;
+        }
+        pages.push_back(flattenOnWhite(std::move(*page)));
+        return pages.size() < maxPages;
+    });
+    if (damaged) pages.clear();
+    return pages;
 }
 
 } // namespace barcode

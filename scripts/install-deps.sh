@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
-          libpng-dev zlib1g-dev libjpeg62-turbo-dev libtiff-dev)
+          libpng-dev zlib1g-dev libjpeg62-turbo-dev libtiff-dev
+          libgif-dev libwebp-dev libheif-dev libde265-0 help2man)
 if [ "${1:-}" = "--test" ]; then
   # clang with its runtime for the fuzz targets; clang-format and clang-tidy for scripts/check-style.sh.
   packages+=(clang libclang-rt-14-dev clang-format clang-tidy-14)

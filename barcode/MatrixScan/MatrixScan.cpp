@@ -425,7 +425,8 @@ constexpr std::array<int, 24> SQUARE_SIDES = {10, 12, 14, 16, 18, 20, 22, 24, 26
 // A square Data Matrix read from its solid L alone: the smallest box around the L (tried at every
 // whole degree) is the symbol's outline; each corner in turn is taken as the L's corner and each
 // size whose modules are at least 1.5 pixels is sampled, and the grid whose border best shows the
-// solid L and the alternating edges is kept. The detector's grid and its corners [top-left,
+// solid L and the alternating edges is kept; modules are read from `bits`, which may hold more
+// than the shape (modules that do not touch the L). The detector's grid and its corners [top-left,
 // bottom-left, bottom-right, top-right]; nothing when no border matches well.
 std::optional<TDetectorResult> sampleFromOutline(const TBitMatrix& bits, const std::vector<TResultPoint>& shape) {
     if (shape.size() < 16) return std::nullopt;
@@ -643,8 +644,7 @@ private:
                         if (std::optional<TIsolated> alone = isolateBiggest(masked)) {
                             read = tryDataMatrix(alone->bits, bits, view, left - pad, top - pad);
                             if (!read)
-                                if (std::optional<TDetectorResult> sampled =
-                                        sampleFromOutline(alone->bits, alone->shape))
+                                if (std::optional<TDetectorResult> sampled = sampleFromOutline(masked, alone->shape))
                                     read = decodeDataMatrix(std::move(*sampled), bits, view, left - pad, top - pad);
                         }
                 }

@@ -22,9 +22,9 @@ std::optional<TBitMatrix> TDefaultGridSampler::sampleGrid(const TBitMatrix& imag
     for (int y = 0; y < dimensionY; ++y) {
         // The centres of the row's modules.
         const float yValue = static_cast<float>(y) + 0.5f;
-        for (size_t k = 0; k < points.size(); k += 2) {
-            points[k] = static_cast<float>(k / 2) + 0.5f;
-            points[k + 1] = yValue;
+        for (size_t x = 0; 2 * x < points.size(); ++x) {
+            points[2 * x] = static_cast<float>(x) + 0.5f;
+            points[2 * x + 1] = yValue;
         }
         transform.transformPoints(points);
         if (!nudgeBorderPoints(image, points)) return std::nullopt;

@@ -34,6 +34,10 @@ TBitmapFormat determineFormat(size_t byteCount, int width, int height) {
     }
 }
 
+// Two grey formulas on purpose: raw byte buffers (camera frames, other programs' pixels) weigh
+// red, green and blue as television luma does (0.299, 0.587, 0.114), while createFromBitmap keeps
+// the weights of the pictures this library has always been pinned to (0.2125, 0.7154, 0.0721):
+// every read from a loaded picture, and so readbarcode's output, depends on those grey levels.
 uint8_t luminance(unsigned r, unsigned g, unsigned b) {
     return static_cast<uint8_t>((19562u * r + 38550u * g + 7424u * b) >> 16);
 }

@@ -1,6 +1,9 @@
 #include "barcode/ScanManager.h"
 
+#include <algorithm>
+
 #include "barcode/BinaryBitmap.h"
+#include "barcode/Exceptions.h"
 #include "barcode/HybridBinarizer.h"
 #include "barcode/RGBLuminanceSource.h"
 
@@ -21,6 +24,16 @@ TScanManager::TScanManager(TBarcodeFormat format, std::unique_ptr<THints> hints)
 }
 
 std::unique_ptr<TReadResult> TScanManager::scan(const TBitmap& bitmapForScan) {
+    // The bitmap's fields are public, so its size may disagree with its pixels; reading by the
+    // size alone would run past the buffer. Dividing keeps the check itself from overflowing.
+    const int width = bitmapForScan.width, height = bitmapForScan.height;
+    const size_t byteCount = bitmapForScan.pixels.size();
+    const size_t rowBytes = 3 * static_cast<size_t>(std::max(width, 0));
+    const bool matches = width >= 0 && height >= 0 &&
+                         (rowBytes == 0 || height == 0
+                              ? byteCount == 0
+                              : byteCount % rowBytes == 0 && byteCount / rowBytes == static_cast<size_t>(height));
+    if (!matches) throw EArgumentError("The bitmap's width and height do not match the size of its pixels");
     return scan(TRGBLuminanceSource::createFromBitmap(bitmapForScan, bitmapForScan.width, bitmapForScan.height));
 }
 

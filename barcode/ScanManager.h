@@ -16,7 +16,8 @@ public:
     // `format` (NONE for no restriction) is put first in the POSSIBLE_FORMATS list of the hints.
     explicit TScanManager(TBarcodeFormat format = TBarcodeFormat::NONE, std::unique_ptr<THints> hints = nullptr);
 
-    // A new result, or null when nothing was found. Errors raised while decoding propagate.
+    // A new result, or null when nothing was found. Errors raised while decoding propagate; a
+    // bitmap whose width and height disagree with the size of its pixels raises EArgumentError.
     std::unique_ptr<TReadResult> scan(const TBitmap& bitmapForScan);
     // The same scan on grey levels (see greyLevel for how colour becomes grey); the image's
     // pixels are taken over without a copy. Reads exactly as the bitmap the grey levels came from.

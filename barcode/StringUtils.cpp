@@ -162,7 +162,7 @@ const std::map<std::string, std::string, std::less<>>& converterNames() {
 
 // The converter's name for a character-set name, or empty when the name is not acceptable.
 std::string converterName(std::string_view name) {
-    const std::string upper = toUpperAscii(name);
+    std::string upper = toUpperAscii(name); // not const: returned by move below
     const auto& names = converterNames();
     if (const auto it = names.find(upper); it != names.end()) return it->second;
     // ISO8859_n and ISO-8859-n.
@@ -185,7 +185,8 @@ public:
     TIconv(const TIconv&) = delete;
     TIconv& operator=(const TIconv&) = delete;
 
-    bool valid() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
+    // iconv_open reports failure as the handle (iconv_t)-1.
+    bool valid() const { return FHandle != reinterpret_cast<iconv_t>(-1); } // NOLINT(performance-no-int-to-ptr)
     iconv_t get() const { return FHandle; }
 
 private:

@@ -106,7 +106,7 @@ bool readRows(JpegDecoder* decoder, uint8_t* inkRow, Target* target) {
         JSAMPROW row = inkRow ? inkRow : out;
         if (jpeg_read_scanlines(info, &row, 1) != 1) return false;
         if (inkRow) {
-            for (JDIMENSION x = 0; x < info->output_width; ++x) {
+            for (size_t x = 0; x < info->output_width; ++x) {
                 const uint8_t* ink = inkRow + 4 * x;
                 const int c = inverted ? ink[0] : 255 - ink[0], m = inverted ? ink[1] : 255 - ink[1],
                           y = inverted ? ink[2] : 255 - ink[2], k = inverted ? ink[3] : 255 - ink[3];

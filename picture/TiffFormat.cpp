@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -64,17 +63,9 @@ int refuseMap(thandle_t, void**, toff_t*) { return 0; }
 
 void noUnmap(thandle_t, void*, toff_t) {}
 
+// Every message about a file goes to the handlers of its own handle; returning 1 stops libtiff
+// from passing it on to the process-wide handlers, which belong to the embedding program.
 int ignoreMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-// Messages raised outside an open file go to the library-wide handlers; those
-// are set once, to print nothing.
-void silenceLibraryMessages() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
-    });
-}
 
 struct OptionsDeleter {
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
@@ -118,7 +109,6 @@ std::optional<TRgbaImage> directoryImage(TIFF* tiff) {
 // Decodes with `each` called on every directory from the first, until it returns false.
 template <typename Each>
 void forEachDirectory(std::span<const uint8_t> data, Each each) {
-    silenceLibraryMessages();
     std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
     if (!options) return;
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), ignoreMessage, nullptr);

@@ -11,8 +11,8 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(python3-pytest python3-dask python3-distributed)
 fi
 if [ "${1:-}" = "--test" ]; then
-  # clang with its runtime for the fuzz targets.
-  packages+=(clang libclang-rt-14-dev)
+  # clang with its runtime for the fuzz targets; clang-format and clang-tidy for scripts/check-style.sh.
+  packages+=(clang libclang-rt-14-dev clang-format clang-tidy-14)
   # ThreadSanitizer's runtime for the GCC build of the suite.
   packages+=(libtsan2)
 fi

@@ -64,7 +64,8 @@ TEST(HybridBinarizer, DarkSquareOnWhite) {
     const int width = 41, height = 48;
     std::vector<uint8_t> pixels(static_cast<size_t>(width * height), 230);
     for (int y = 16; y < 32; ++y)
-        for (int x = 16; x < 40; ++x) pixels[static_cast<size_t>(y * width + x)] = 30;
+        for (int x = 16; x < 40; ++x)
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = 30;
     TBinaryBitmap image(std::make_unique<THybridBinarizer>(TRGBLuminanceSource::fromLuminances(pixels, width, height)));
     const TBitMatrix* matrix = image.blackMatrix();
     ASSERT_NE(matrix, nullptr);

@@ -64,7 +64,7 @@ TEST(DefaultGridSamplerTest, EachModuleReadsThePixelUnderItsCentre) {
     EXPECT_EQ(bits->height(), dimensionY);
     for (int j = 0; j < dimensionY; ++j)
         for (int i = 0; i < dimensionX; ++i) {
-            std::array<float, 2> centre{i + 0.5f, j + 0.5f};
+            std::array<float, 2> centre{static_cast<float>(i) + 0.5f, static_cast<float>(j) + 0.5f};
             scaled.transformPoints(centre);
             const bool expected =
                 image.getBit(static_cast<int>(std::floor(centre[0])), static_cast<int>(std::floor(centre[1])));

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <typeinfo>
 
@@ -17,7 +15,7 @@
 #include "barcode/OneD/UPCEReader.h"
 #include "barcode/QrCode/QRCodeReader.h"
 #include "barcode/ScanManager.h"
-#include "picture/PictureLoader.h"
+#include "tests/FixtureSupport.h"
 
 using namespace barcode;
 
@@ -57,12 +55,6 @@ std::vector<std::string> readerKinds(const TMultiFormatReader& reader) {
 const std::vector<std::string> kDefaultOrder = {"CODE_128", "UPC_A", "UPC_E",   "EAN_13",  "EAN_8",
                                                 "CODE_93",  "ITF",   "CODE_39", "QR_CODE", "DATA_MATRIX"};
 
-TBitmap fixture(const std::string& name) {
-    auto bitmap = loadPicture(std::string(TEST_DATA_DIR) + "/scan/" + name);
-    if (!bitmap) throw std::runtime_error("missing fixture " + name);
-    return *bitmap;
-}
-
 } // namespace
 
 TEST(MultiFormatReader, ReaderListsFollowTheHints) {
@@ -96,7 +88,8 @@ TEST(MultiFormatReader, ReaderListsFollowTheHints) {
 }
 
 TEST(MultiFormatReader, Code39FlagsComeFromTheHints) {
-    const TBitmap check = fixture("c39_check.png"), fullAscii = fixture("c39_fullascii.png");
+    const TBitmap check = test::loadFixturePicture("oned/c39_check.png"),
+                  fullAscii = test::loadFixturePicture("oned/c39_fullascii.png");
     EXPECT_EQ(TScanManager().scan(check)->text(), "ABC-123W");
     EXPECT_EQ(TScanManager().scan(fullAscii)->text(), "C+O+D+E39+E+X+T");
 
@@ -110,7 +103,7 @@ TEST(MultiFormatReader, Code39FlagsComeFromTheHints) {
 }
 
 TEST(ScanManager, EndToEnd) {
-    const TBitmap qr = fixture("qr_numeric_v1_L.png");
+    const TBitmap qr = test::loadFixturePicture("scan/qr_numeric_v1_L.png");
     TScanManager manager;
     auto first = manager.scan(qr);
     ASSERT_NE(first, nullptr);
@@ -120,7 +113,7 @@ TEST(ScanManager, EndToEnd) {
     EXPECT_EQ(readerKinds(manager.reader())[0], "QR_CODE");
     EXPECT_EQ(manager.scan(qr)->text(), "31415926535897932384");
 
-    const TBitmap inverted = fixture("qr_alnum_v2_M_inverted.png");
+    const TBitmap inverted = test::loadFixturePicture("scan/qr_alnum_v2_M_inverted.png");
     EXPECT_EQ(TScanManager().scan(inverted), nullptr);
     auto hints = std::make_unique<THints>();
     hints->put(TDecodeHintType::ENABLE_INVERSION);
@@ -137,28 +130,25 @@ TEST(ScanManager, ScansOnSeveralThreadsDoNotInterfere) {
         std::string path;
         std::string text;
     };
-    const std::string data = TEST_DATA_DIR;
-    std::ifstream dmText(data + "/dm/dm_c40_52x52.txt", std::ios::binary);
-    const std::string dmExpected((std::istreambuf_iterator<char>(dmText)), std::istreambuf_iterator<char>());
+    const std::string dmExpected = test::manifestText("dm/dm_c40_52x52.png");
     const std::vector<Case> cases = {
-        {data + "/scan/qr_numeric_v1_L.png", "31415926535897932384"},
-        {data + "/oned/ean13_addon5.png", "5901234123457"},
-        {data + "/oned/upce_ns0.png", "01234565"},
-        {data + "/oned/c128_setB.png", "Hello-128 World"},
-        {data + "/oned/c39_alphabet.png", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"},
-        {data + "/oned/itf_16.png", "1122334455667788"},
-        {data + "/dm/dm_c40_52x52.png", dmExpected},
+        {"scan/qr_numeric_v1_L.png", "31415926535897932384"},
+        {"oned/ean13_addon5.png", "5901234123457"},
+        {"oned/upce_ns0.png", "01234565"},
+        {"oned/c128_setB.png", "Hello-128 World"},
+        {"oned/c39_alphabet.png", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"},
+        {"oned/itf_16.png", "1122334455667788"},
+        {"dm/dm_c40_52x52.png", dmExpected},
     };
     // The texts of one scan at a time are the reference.
     std::vector<TBitmap> pictures;
     std::vector<std::string> expected;
     for (const Case& c : cases) {
-        auto bitmap = loadPicture(c.path);
-        ASSERT_TRUE(bitmap.has_value()) << c.path;
-        auto result = TScanManager().scan(*bitmap);
+        TBitmap bitmap = test::loadFixturePicture(c.path);
+        auto result = TScanManager().scan(bitmap);
         ASSERT_NE(result, nullptr) << c.path;
         EXPECT_EQ(result->text(), c.text) << c.path;
-        pictures.push_back(std::move(*bitmap));
+        pictures.push_back(std::move(bitmap));
         expected.push_back(result->text());
     }
 
@@ -166,6 +156,7 @@ TEST(ScanManager, ScansOnSeveralThreadsDoNotInterfere) {
     constexpr int kRounds = 3;
     std::vector<std::vector<std::string>> seen(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             TScanManager manager; // one per thread, reused for every scan of that thread

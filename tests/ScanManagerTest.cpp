@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "barcode/BinaryBitmap.h"
 #include "barcode/Exceptions.h"
 #include "barcode/HybridBinarizer.h"
 #include "barcode/RGBLuminanceSource.h"
 #include "barcode/ScanManager.h"
 #include "picture/PictureLoader.h"
+#include "tests/FixtureSupport.h"
 
 using namespace barcode;
 
@@ -150,12 +155,59 @@ TEST(ScanManager, ResultPointCallbackHint) {
     EXPECT_EQ(manager.hints().find(TDecodeHintType::NEED_RESULT_POINT_CALLBACK), nullptr);
 }
 
+TEST(ScanManager, RefusesABitmapWhoseSizeDisagreesWithItsPixels) {
+    struct Case {
+        int width, height;
+        size_t byteCount;
+    };
+    constexpr int MAX = std::numeric_limits<int>::max();
+    for (const Case& c : std::vector<Case>{{10, 10, 299},
+                                           {10, 10, 301},
+                                           {10, 10, 0},
+                                           {10, 9, 300},
+                                           {30, 10, 100}, // as many bytes, but counted as one per pixel
+                                           {-10, -10, 300},
+                                           {-1, 5, 0},
+                                           {0, 5, 15},
+                                           {MAX, MAX, 3},
+                                           {MAX, 2, 6}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + std::to_string(c.byteCount));
+        TBitmap bitmap = picture(false);
+        bitmap.width = c.width;
+        bitmap.height = c.height;
+        bitmap.pixels.assign(c.byteCount, 10);
+        TScanManager manager;
+        EXPECT_THROW(manager.scan(bitmap), EArgumentError);
+    }
+    TScanManager manager;
+    TBitmap agreeing(10, 10);
+    EXPECT_NO_THROW(manager.scan(agreeing));
+}
+
+// Several copies of one QR code give finder patterns of exactly equal size; rounding then made
+// their size variance slightly negative, which ended the whole scan with an arithmetic error.
+TEST(ScanManager, EqualFinderPatternsDoNotEndTheScan) {
+    TScanManager qrOnly(TBarcodeFormat::QR_CODE);
+    EXPECT_NO_THROW(qrOnly.scan(test::loadFixturePicture("scan/qr_four_copies.png")));
+
+    // The EAN-13 below two copies is read once the QR reader gives up without an error.
+    auto hints = std::make_unique<THints>();
+    hints->put(TDecodeHintType::POSSIBLE_FORMATS,
+               std::vector<TBarcodeFormat>{TBarcodeFormat::QR_CODE, TBarcodeFormat::EAN_13});
+    TScanManager qrAndEan(TBarcodeFormat::NONE, std::move(hints));
+    std::unique_ptr<TReadResult> result;
+    ASSERT_NO_THROW(result = qrAndEan.scan(test::loadFixturePicture("scan/qr_pair_above_ean13.png")));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text(), "4006381333931");
+    EXPECT_EQ(result->format(), TBarcodeFormat::EAN_13);
+}
+
 // Grey levels loaded straight from the file read as the bitmap does, on the plain and on the
 // inverted attempt.
 TEST(ScanManager, GreyPictureReadsAsItsBitmap) {
-    for (const char* name : {"c39_check.png", "qr_numeric_v1_L.png", "qr_alnum_v2_M_inverted.png"}) {
+    for (const char* name : {"oned/c39_check.png", "scan/qr_numeric_v1_L.png", "scan/qr_alnum_v2_M_inverted.png"}) {
         SCOPED_TRACE(name);
-        const std::string path = std::string(TEST_DATA_DIR) + "/scan/" + name;
+        const std::string path = test::fixturePath(name);
         const auto bitmap = loadPicture(path);
         auto grey = loadGreyPicture(path);
         ASSERT_TRUE(bitmap && grey);

@@ -74,7 +74,7 @@ void TBitArray::reverse() {
     if (offset != 0) {
         for (int i = 0; i <= last; ++i) {
             uint32_t value = reversed[static_cast<size_t>(i)] >> offset;
-            if (i < last) value |= reversed[static_cast<size_t>(i + 1)] << (32 - offset);
+            if (i < last) value |= reversed[static_cast<size_t>(i) + 1] << (32 - offset);
             reversed[static_cast<size_t>(i)] = value;
         }
     }
@@ -85,7 +85,7 @@ void TBitArray::clear() { std::fill(FBits.begin(), FBits.end(), 0u); }
 
 std::string TBitArray::toString() const {
     std::string s;
-    s.reserve(static_cast<size_t>(FSize + FSize / 8 + 1));
+    s.reserve(static_cast<size_t>(FSize) + static_cast<size_t>(FSize / 8) + 1);
     for (int i = 0; i < FSize; ++i) {
         if ((i & 7) == 0) s += ' ';
         s += getBit(i) ? 'X' : '.';

@@ -105,8 +105,10 @@ std::unique_ptr<TReadResult> TCode93Reader::decodeRow(int rowNumber, const TBitA
     if (resultString.empty()) return nullptr;
 
     const auto y = static_cast<float>(rowNumber);
-    const TResultPoint left(static_cast<float>(((*start)[0] + (*start)[1]) / 2), y);
-    const TResultPoint right(static_cast<float>(lastStart + lastPatternSize / 2), y);
+    // The points sit on whole pixels: the centre of the start pattern and of the stop pattern.
+    const int leftCentre = ((*start)[0] + (*start)[1]) / 2, rightCentre = lastStart + lastPatternSize / 2;
+    const TResultPoint left(static_cast<float>(leftCentre), y);
+    const TResultPoint right(static_cast<float>(rightCentre), y);
     if (const TResultPointCallback* callback = resultPointCallback(hints)) {
         (*callback)(left);
         (*callback)(right);

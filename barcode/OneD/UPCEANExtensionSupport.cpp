@@ -24,7 +24,8 @@ int readAddOnDigits(const TBitArray& row, TGuardRange startRange, std::string& r
 // The add-on symbol read from its start guard to `end`.
 std::unique_ptr<TReadResult> addOnResult(int rowNumber, TGuardRange startRange, int end, const std::string& text) {
     const float y = static_cast<float>(rowNumber);
-    std::vector<TResultPoint> points{TResultPoint(static_cast<float>((startRange[0] + startRange[1]) / 2), y),
+    const int startCentre = (startRange[0] + startRange[1]) / 2; // on a whole pixel
+    std::vector<TResultPoint> points{TResultPoint(static_cast<float>(startCentre), y),
                                      TResultPoint(static_cast<float>(end), y)};
     return std::make_unique<TReadResult>(text, std::vector<uint8_t>{}, std::move(points),
                                          TBarcodeFormat::UPCEAN_EXTENSION);

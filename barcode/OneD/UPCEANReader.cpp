@@ -23,7 +23,9 @@ std::unique_ptr<TReadResult> TUPCEANReader::doDecodeRow(int rowNumber, const TBi
 
     const auto endRange = findEndGuard(row, endStart);
     if (!endRange) return nullptr;
-    if (callback != nullptr) (*callback)(TResultPoint(static_cast<float>(((*endRange)[0] + (*endRange)[1]) / 2), y));
+    // Guard centres sit on whole pixels.
+    const int endCentre = ((*endRange)[0] + (*endRange)[1]) / 2;
+    if (callback != nullptr) (*callback)(TResultPoint(static_cast<float>(endCentre), y));
 
     // The trailing quiet zone is as wide as the end guard and must lie wholly inside the row.
     const int end = (*endRange)[1];
@@ -33,8 +35,9 @@ std::unique_ptr<TReadResult> TUPCEANReader::doDecodeRow(int rowNumber, const TBi
     std::string text = FDecodeRowStringBuffer;
     if (text.size() < 8 || !verifyCheckDigit(text)) return nullptr;
 
-    const float left = static_cast<float>((startGuardRange[0] + startGuardRange[1]) / 2);
-    const float right = static_cast<float>(((*endRange)[0] + (*endRange)[1]) / 2);
+    const int startCentre = (startGuardRange[0] + startGuardRange[1]) / 2;
+    const float left = static_cast<float>(startCentre);
+    const float right = static_cast<float>(endCentre);
     const TBarcodeFormat format = barcodeFormat();
     auto result = std::make_unique<TReadResult>(
         text, std::vector<uint8_t>{}, std::vector<TResultPoint>{TResultPoint(left, y), TResultPoint(right, y)}, format);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -12,55 +10,13 @@
 #include "barcode/Exceptions.h"
 #include "barcode/HybridBinarizer.h"
 #include "barcode/RGBLuminanceSource.h"
-#include "picture/PictureLoader.h"
+#include "tests/FixtureSupport.h"
 
 using namespace barcode;
 using namespace barcode::datamatrix;
 
-namespace {
-
-const std::string DATA_DIR = std::string(TEST_DATA_DIR) + "/dm/";
-
-std::unique_ptr<TBinaryBitmap> loadImage(const std::string& name) {
-    const auto bitmap = loadPicture(DATA_DIR + name + ".png");
-    if (!bitmap) return nullptr;
-    return std::make_unique<TBinaryBitmap>(std::make_unique<THybridBinarizer>(
-        TRGBLuminanceSource::createFromBitmap(*bitmap, bitmap->width, bitmap->height)));
-}
-
-std::string expectedText(const std::string& name) {
-    std::ifstream file(DATA_DIR + name + ".txt", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-} // namespace
-
-TEST(DataMatrixReaderTest, ReadsFixtures) {
-    for (const char* name : {"dm_size_10x10", "dm_size_8x18", "dm_c40_52x52", "dm_size_144x144", "dm_x12_rect",
-                             "dm_macro05", "dm_base256_utf8", "dm_c40_rot090", "dm_size_24x24_persp06"}) {
-        SCOPED_TRACE(name);
-        auto image = loadImage(name);
-        ASSERT_TRUE(image);
-        TDataMatrixReader reader;
-        const auto result = reader.decode(*image);
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result->text(), expectedText(name));
-        EXPECT_EQ(result->format(), TBarcodeFormat::DATA_MATRIX);
-        EXPECT_EQ(result->resultPoints().size(), 4u);
-        // Only Base 256 data leaves byte segments.
-        const bool base256 = std::string(name) == "dm_base256_utf8";
-        const TResultMetaData* metadata = result->resultMetaData();
-        const IByteSegments segments =
-            metadata ? metadata->getByteSegments(TResultMetadataType::BYTE_SEGMENTS) : nullptr;
-        EXPECT_EQ(segments != nullptr, base256);
-        if (segments) {
-            EXPECT_EQ(segments->count(), 1);
-        }
-    }
-}
-
 TEST(DataMatrixReaderTest, PointsOfAnUprightSymbol) {
-    auto image = loadImage("dm_size_10x10");
+    auto image = test::loadFixtureImage("dm/dm_size_10x10.png");
     ASSERT_TRUE(image);
     const auto result = TDataMatrixReader().decode(*image, nullptr);
     ASSERT_TRUE(result);
@@ -75,7 +31,7 @@ TEST(DataMatrixReaderTest, PointsOfAnUprightSymbol) {
 
 TEST(DataMatrixReaderTest, PureSymbolPath) {
     // 12 x 12 modules of 4 pixels at the picture's origin, without quiet zone.
-    auto image = loadImage("dm_pure_4px");
+    auto image = test::loadFixtureImage("dm/dm_pure_4px.png");
     ASSERT_TRUE(image);
     TDataMatrixReader reader;
     EXPECT_FALSE(reader.decode(*image)); // the detector needs white all around
@@ -84,7 +40,7 @@ TEST(DataMatrixReaderTest, PureSymbolPath) {
     reader.reset();
     const auto result = reader.decode(*image, &hints);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->text(), expectedText("dm_pure_4px"));
+    EXPECT_EQ(result->text(), test::manifestText("dm/dm_pure_4px.png"));
     EXPECT_TRUE(result->resultPoints().empty());
 
     // A first black run that reaches the right edge gives no module size.
@@ -96,7 +52,7 @@ TEST(DataMatrixReaderTest, PureSymbolPath) {
 }
 
 TEST(DataMatrixReaderTest, TruncatedBase256LengthEndsTheScan) {
-    auto image = loadImage("dm_base256_length_second_missing");
+    auto image = test::loadFixtureImage("dm/dm_base256_length_second_missing.png");
     ASSERT_TRUE(image);
     EXPECT_THROW(TDataMatrixReader().decode(*image), EArgumentError);
 }
@@ -108,7 +64,7 @@ TEST(DataMatrixDetectorTest, SamplesFinderAndTimingPatterns) {
     };
     for (const Case& c : std::vector<Case>{{"dm_size_10x10", 10, 10}, {"dm_size_8x18", 18, 8}}) {
         SCOPED_TRACE(c.name);
-        auto image = loadImage(c.name);
+        auto image = test::loadFixtureImage(std::string("dm/") + c.name + ".png");
         ASSERT_TRUE(image);
         const auto detected = TDataMatrixDetector(*image->blackMatrix()).detect();
         ASSERT_TRUE(detected);
@@ -152,7 +108,7 @@ TEST(DataMatrixDecoderTest, CorrectsBlocksAndRejectsUncorrectableOnes) {
               std::vector<uint8_t>(block.begin(), block.begin() + 3));
 
     // The sampled symbol survives a flipped module, but not a wrecked data region.
-    auto image = loadImage("dm_size_10x10");
+    auto image = test::loadFixtureImage("dm/dm_size_10x10.png");
     ASSERT_TRUE(image);
     auto detected = TDataMatrixDetector(*image->blackMatrix()).detect();
     ASSERT_TRUE(detected);
@@ -163,7 +119,7 @@ TEST(DataMatrixDecoderTest, CorrectsBlocksAndRejectsUncorrectableOnes) {
     modules[3][3] = !modules[3][3];
     const auto result = decoder.decode(modules);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->Text, expectedText("dm_size_10x10"));
+    EXPECT_EQ(result->Text, test::manifestText("dm/dm_size_10x10.png"));
     for (int y = 1; y < 9; ++y)
         for (int x = 1; x < 5; ++x) modules[static_cast<size_t>(y)][static_cast<size_t>(x)] = (x + y) % 3 == 0;
     EXPECT_FALSE(decoder.decode(modules));

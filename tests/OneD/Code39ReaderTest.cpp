@@ -236,34 +236,5 @@ TEST(Code39Reader, ReusedReaderForgetsEarlierRows) {
     EXPECT_EQ(decodeText(reader, code39Row("XX").toBits(3)), "X"); // X has the value 33, its own check
 }
 
-TEST(Code39Reader, Pictures) {
-    struct Case {
-        const char* file;
-        bool checkDigit, extended;
-        std::optional<std::string> expected;
-    };
-    for (const Case& c : std::vector<Case>{
-             {"c39_check.png", false, false, "ABC-123W"},
-             {"c39_check.png", true, false, "ABC-123"},
-             {"c39_fullascii.png", false, false, "C+O+D+E39+E+X+T"},
-             {"c39_fullascii.png", false, true, "Code39ext"},
-             {"c39_symbols.png", false, false, "$/+%. -"},
-             {"c39_symbols.png", false, true, std::nullopt}, // "$" followed by "/" is no pair
-             {"c39_long.png", false, false, "0123456789ABCDEFGHIJ"},
-             {"c39_alphabet.png", false, false, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"},
-             {"c39_plain_rot180.png", false, false, "CODE39 TEST"},
-             {"c39_check_rot05.png", false, false, "ABC-123W"},
-         }) {
-        auto image = test::loadFixture(c.file);
-        ASSERT_TRUE(image) << c.file;
-        TCode39Reader reader(c.checkDigit, c.extended);
-        const auto result = reader.decode(*image);
-        EXPECT_EQ(result ? std::optional<std::string>(result->text()) : std::nullopt, c.expected) << c.file;
-        if (result) {
-            EXPECT_EQ(result->format(), TBarcodeFormat::CODE_39);
-        }
-    }
-}
-
 } // namespace
 } // namespace barcode

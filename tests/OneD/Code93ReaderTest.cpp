@@ -195,29 +195,5 @@ TEST(Code93Reader, ResultPointsAndCallback) {
     EXPECT_EQ(reported, expected);
 }
 
-TEST(Code93Reader, Pictures) {
-    struct Case {
-        const char* file;
-        std::string expected;
-    };
-    for (const Case& c : std::vector<Case>{
-             {"c93_ctrl.png", "TAB\tX"},
-             {"c93_fullascii.png", "Code93 lower!"},
-             {"c93_long.png", "CODE93-0123456789 ABCDEFGHIJ"},
-             {"c93_ascii1.png", "\0\a\b\t\x1b\x1f !\"#$%&'()*+,-./0123456789:;<=>?@ABC"s},
-             {"c93_ascii2.png", "XYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\x7f"},
-             {"c93_upper_rot180.png", "CODE 93 TEST"},
-             {"c93_fullascii_rot08.png", "Code93 lower!"},
-         }) {
-        auto image = test::loadFixture(c.file);
-        ASSERT_TRUE(image) << c.file;
-        TCode93Reader reader;
-        const auto result = reader.decode(*image);
-        ASSERT_TRUE(result) << c.file;
-        EXPECT_EQ(result->text(), c.expected) << c.file;
-        EXPECT_EQ(result->format(), TBarcodeFormat::CODE_93);
-    }
-}
-
 } // namespace
 } // namespace barcode

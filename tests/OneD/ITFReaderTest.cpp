@@ -173,32 +173,5 @@ TEST(ITFReader, ResultPointsAreInnerGuardEdges) {
     EXPECT_EQ(row.toString(), itfRow("135790").toBits().toString()); // the row is left as it was
 }
 
-TEST(ITFReader, Pictures) {
-    struct Case {
-        const char* file;
-        std::vector<int> allowedLengths;
-        std::optional<std::string> expected;
-    };
-    for (const Case& c : std::vector<Case>{
-             {"itf_6.png", {}, "123456"},
-             {"itf_14_bearer.png", {}, "12345678901231"},
-             {"itf_16.png", {}, "1122334455667788"},
-             {"itf_4_rejected.png", {}, std::nullopt},
-             {"itf_4_4096.png", {}, std::nullopt},
-             {"itf_4_4096.png", {4}, "4096"},
-             {"itf_10_rot180.png", {}, "0123456789"},
-             {"itf_10_ppm1p5.png", {}, "0123456789"},
-             {"itf_6_height30.png", {}, "123456"},
-         }) {
-        auto image = test::loadFixture(c.file);
-        ASSERT_TRUE(image) << c.file;
-        THints hints;
-        if (!c.allowedLengths.empty()) hints.put(TDecodeHintType::ALLOWED_LENGTHS, c.allowedLengths);
-        TITFReader reader;
-        const auto result = reader.decode(*image, &hints);
-        EXPECT_EQ(result ? std::optional<std::string>(result->text()) : std::nullopt, c.expected) << c.file;
-    }
-}
-
 } // namespace
 } // namespace barcode

@@ -7,12 +7,13 @@
 #include "OneDRowBuilder.h"
 #include "barcode/OneD/Code128Reader.h"
 #include "barcode/OneD/OneDReader.h"
+#include "tests/FixtureSupport.h"
 
 namespace barcode {
 namespace {
 
 using test::bitmapFromLuminances;
-using test::loadFixture;
+using test::loadFixtureImage;
 
 TEST(OneDReaderScorePattern, FixedPointScores) {
     struct Case {
@@ -124,6 +125,7 @@ TEST(OneDReaderScan, RowsMiddleOutFiveApartBothDirections) {
     for (const Case& c : std::vector<Case>{{1, {0, 0}}, {11, {5, 5, 0, 0, 10, 10}}, {12, {6, 6, 1, 1, 11, 11}}}) {
         constexpr int width = 20;
         std::vector<uint8_t> pixels;
+        pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(c.height));
         for (int i = 0; i < width * c.height; ++i) pixels.push_back((i / 2) % 2 == 0 ? 0 : 255);
         auto image = bitmapFromLuminances(std::move(pixels), width, c.height);
         TRowRecorder reader;
@@ -170,7 +172,7 @@ TEST(OneDReaderScan, TurnedResultAddsToOrientationAndMapsEveryPoint) {
 
 std::unique_ptr<TReadResult> decodeFixture(TOneDReader& reader, const std::string& name,
                                            const THints* hints = nullptr) {
-    auto image = loadFixture(name);
+    auto image = loadFixtureImage("oned/" + name);
     if (!image) {
         ADD_FAILURE() << "cannot load " << name;
         return nullptr;
@@ -179,7 +181,7 @@ std::unique_ptr<TReadResult> decodeFixture(TOneDReader& reader, const std::strin
 }
 
 TEST(OneDReaderScan, ReversedRowPointsAreMirroredWithoutCallback) {
-    const auto forwardImage = loadFixture("c128_setB.png");
+    const auto forwardImage = loadFixtureImage("oned/c128_setB.png");
     ASSERT_NE(forwardImage, nullptr);
     const int width = forwardImage->width();
 

@@ -14,7 +14,6 @@
 #include "barcode/OneD/Code128Reader.h"
 #include "barcode/OneD/UPCEANReader.h"
 #include "barcode/RGBLuminanceSource.h"
-#include "picture/PictureLoader.h"
 
 namespace barcode::test {
 
@@ -62,14 +61,6 @@ inline std::unique_ptr<TBinaryBitmap> bitmapFromLuminances(std::vector<uint8_t> 
     return std::make_unique<TBinaryBitmap>(std::make_unique<THybridBinarizer>(source));
 }
 
-// A fixture picture of tests/data/oned as a binary bitmap; null when it cannot be loaded.
-inline std::unique_ptr<TBinaryBitmap> loadFixture(const std::string& name) {
-    auto bitmap = loadPicture(std::string(TEST_DATA_DIR) + "/oned/" + name);
-    if (!bitmap) return nullptr;
-    auto source = TRGBLuminanceSource::createFromBitmap(*bitmap, bitmap->width, bitmap->height);
-    return std::make_unique<TBinaryBitmap>(std::make_unique<THybridBinarizer>(source));
-}
-
 // Code 128 symbol values (start value first, no check value, no Stop) with quiet zones of 10
 // modules; the check value is computed unless one is given.
 inline TModuleRow code128Row(const std::vector<int>& values, int checkOverride = -1) {
@@ -99,8 +90,8 @@ inline char upceanCheckDigit(std::string_view digits) {
 // One digit of 7 modules starting with a space: odd (set A), even (set B) or right-hand (set C).
 enum class TDigitSet { ODD, EVEN, RIGHT };
 inline void appendDigit(TModuleRow& row, int digit, TDigitSet set) {
-    const auto& pattern =
-        TUPCEANReader::ODD_EVEN_DIGIT_PATTERNS[static_cast<size_t>(digit + (set == TDigitSet::EVEN ? 10 : 0))];
+    const int index = digit + (set == TDigitSet::EVEN ? 10 : 0);
+    const auto& pattern = TUPCEANReader::ODD_EVEN_DIGIT_PATTERNS[static_cast<size_t>(index)];
     row.runs(pattern, set == TDigitSet::RIGHT);
 }
 
@@ -111,10 +102,10 @@ inline TModuleRow ean13Row(std::string_view digits, int parity = -1, int quiet =
     TModuleRow row;
     row.light(quiet).runs(TUPCEANReader::EDGE_GUARD, true);
     for (int i = 0; i < 6; ++i)
-        appendDigit(row, digits[static_cast<size_t>(1 + i)] - '0',
+        appendDigit(row, digits[static_cast<size_t>(i) + 1] - '0',
                     (parity >> (5 - i)) & 1 ? TDigitSet::EVEN : TDigitSet::ODD);
     row.runs(TUPCEANReader::CENTRE_GUARD, false);
-    for (int i = 0; i < 6; ++i) appendDigit(row, digits[static_cast<size_t>(7 + i)] - '0', TDigitSet::RIGHT);
+    for (int i = 0; i < 6; ++i) appendDigit(row, digits[static_cast<size_t>(i) + 7] - '0', TDigitSet::RIGHT);
     row.runs(TUPCEANReader::EDGE_GUARD, true);
     return row;
 }

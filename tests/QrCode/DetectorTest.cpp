@@ -7,7 +7,7 @@
 #include "barcode/HybridBinarizer.h"
 #include "barcode/RGBLuminanceSource.h"
 #include "barcode/QrCode/Internal/Detector.h"
-#include "picture/PictureLoader.h"
+#include "tests/FixtureSupport.h"
 
 using namespace barcode;
 using namespace barcode::qrcode;
@@ -80,11 +80,8 @@ TEST(QrDetector, ReportsPatternsToTheCallback) {
 }
 
 TEST(QrDetector, BinarizedPicture) {
-    const auto bitmap = loadPicture(std::string(TEST_DATA_DIR) + "/qr/det_v3_s4.png");
-    ASSERT_TRUE(bitmap.has_value());
-    TBinaryBitmap binary(std::make_unique<THybridBinarizer>(
-        TRGBLuminanceSource::createFromBitmap(*bitmap, bitmap->width, bitmap->height)));
-    const TBitMatrix* matrix = binary.blackMatrix();
+    const auto binary = test::loadFixtureImage("qr/det_v3_s4.png");
+    const TBitMatrix* matrix = binary->blackMatrix();
     ASSERT_NE(matrix, nullptr);
     const auto result = TDetector(*matrix).detect(nullptr);
     ASSERT_TRUE(result.has_value());

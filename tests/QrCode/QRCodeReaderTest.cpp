@@ -10,7 +10,7 @@
 #include "barcode/HybridBinarizer.h"
 #include "barcode/QrCode/QRCodeReader.h"
 #include "barcode/RGBLuminanceSource.h"
-#include "picture/PictureLoader.h"
+#include "tests/FixtureSupport.h"
 
 using namespace barcode;
 
@@ -19,44 +19,13 @@ namespace {
 class QrReaderImageTest : public ::testing::Test {
 protected:
     std::unique_ptr<TReadResult> read(const std::string& name, const THints* hints = nullptr) {
-        auto bitmap = loadPicture(std::string(TEST_DATA_DIR) + "/qr/" + name);
-        if (!bitmap) throw std::runtime_error("missing fixture " + name);
-        auto source = TRGBLuminanceSource::createFromBitmap(*bitmap, bitmap->width, bitmap->height);
-        TBinaryBitmap image(std::make_unique<THybridBinarizer>(source));
-        return FReader.decode(image, hints);
+        return FReader.decode(*test::loadFixtureImage("qr/" + name), hints);
     }
 
     TQRCodeReader FReader;
 };
 
 } // namespace
-
-// dec_expected.tsv lists each fixture with the exact UTF-8 text it carries, in hex; "20" (a single
-// space) stands for no result or an error that ends the scan, as the program prints it.
-TEST_F(QrReaderImageTest, FixturesDecodeToTheirExactText) {
-    std::ifstream list(std::string(TEST_DATA_DIR) + "/qr/dec_expected.tsv");
-    std::string line;
-    std::getline(list, line); // header
-    int rows = 0;
-    while (std::getline(list, line)) {
-        const size_t tab = line.find('\t');
-        ASSERT_NE(tab, std::string::npos) << line;
-        const std::string file = line.substr(0, tab), hex = line.substr(tab + 1);
-        std::string expected;
-        for (size_t i = 0; i + 1 < hex.size(); i += 2)
-            expected += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-        std::string got;
-        try {
-            auto result = read(file);
-            got = result ? result->text() : " ";
-        } catch (const EBarcodeError&) {
-            got = " ";
-        }
-        EXPECT_EQ(got, expected) << file;
-        ++rows;
-    }
-    EXPECT_GE(rows, 17);
-}
 
 TEST_F(QrReaderImageTest, ResultCarriesPointsFormatAndMetadata) {
     auto result = read("dec_qr_byte_utf8_M.png");

@@ -134,7 +134,8 @@ std::vector<TResultPoint> TWhiteRectangleDetector::centerCorners(const TResultPo
                                                                  const TResultPoint& x, const TResultPoint& t) const {
     // y is bottom-right, z bottom-left, x top-right, t top-left.
     const float c = static_cast<float>(CORR);
-    if (y.x() < static_cast<float>(FWidth / 2)) {
+    const int halfWidth = FWidth / 2; // the middle column, rounded down
+    if (y.x() < static_cast<float>(halfWidth)) {
         return {TResultPoint(t.x() - c, t.y() + c), TResultPoint(z.x() + c, z.y() + c),
                 TResultPoint(x.x() - c, x.y() - c), TResultPoint(y.x() + c, y.y() - c)};
     }

@@ -20,24 +20,24 @@ constexpr std::array<char, 40> makeBasicSet(char firstLetter) {
     std::array<char, 40> set{};
     set[0] = set[1] = set[2] = '*';
     set[3] = ' ';
-    for (int i = 0; i < 10; ++i) set[static_cast<size_t>(4 + i)] = static_cast<char>('0' + i);
-    for (int i = 0; i < 26; ++i) set[static_cast<size_t>(14 + i)] = static_cast<char>(firstLetter + i);
+    for (int i = 0; i < 10; ++i) set[static_cast<size_t>(i) + 4] = static_cast<char>('0' + i);
+    for (int i = 0; i < 26; ++i) set[static_cast<size_t>(i) + 14] = static_cast<char>(firstLetter + i);
     return set;
 }
 
 constexpr std::array<char, 27> makeShift2Set() {
     std::array<char, 27> set{};
     for (int i = 0; i < 15; ++i) set[static_cast<size_t>(i)] = static_cast<char>(33 + i);
-    for (int i = 0; i < 7; ++i) set[static_cast<size_t>(15 + i)] = static_cast<char>(58 + i);
-    for (int i = 0; i < 5; ++i) set[static_cast<size_t>(22 + i)] = static_cast<char>(91 + i);
+    for (int i = 0; i < 7; ++i) set[static_cast<size_t>(i) + 15] = static_cast<char>(58 + i);
+    for (int i = 0; i < 5; ++i) set[static_cast<size_t>(i) + 22] = static_cast<char>(91 + i);
     return set;
 }
 
 constexpr std::array<char, 32> makeTextShift3Set() {
     std::array<char, 32> set{};
     set[0] = 96;
-    for (int i = 0; i < 26; ++i) set[static_cast<size_t>(1 + i)] = static_cast<char>(65 + i);
-    for (int i = 0; i < 5; ++i) set[static_cast<size_t>(27 + i)] = static_cast<char>(123 + i);
+    for (int i = 0; i < 26; ++i) set[static_cast<size_t>(i) + 1] = static_cast<char>(65 + i);
+    for (int i = 0; i < 5; ++i) set[static_cast<size_t>(i) + 27] = static_cast<char>(123 + i);
     return set;
 }
 

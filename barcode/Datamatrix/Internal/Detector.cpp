@@ -72,7 +72,8 @@ void TDataMatrixDetector::sortSides(std::array<TResultPointsAndTransitions, 4>& 
     do {
         i = lo;
         int j = hi;
-        const TResultPointsAndTransitions pivot = sides[static_cast<size_t>(lo + (hi - lo) / 2)];
+        const int middle = lo + (hi - lo) / 2;
+        const TResultPointsAndTransitions pivot = sides[static_cast<size_t>(middle)];
         do {
             while (FTransCompare.compare(sides[static_cast<size_t>(i)], pivot) < 0) ++i;
             while (FTransCompare.compare(sides[static_cast<size_t>(j)], pivot) > 0) --j;

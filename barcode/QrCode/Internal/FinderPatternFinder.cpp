@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "barcode/Common/Detector/MathUtils.h"
-#include "barcode/Exceptions.h"
 
 namespace barcode::qrcode {
 
@@ -296,9 +295,8 @@ std::optional<std::array<TFinderPattern, 3>> TFinderPatternFinder::chooseBestThr
         }
         const float count = static_cast<float>(startSize);
         const float average = totalModuleSize / count;
-        const float variance = square / count - average * average;
-        // Rounding can make the variance of equal sizes slightly negative; its square root is invalid.
-        if (variance < 0.0f) throw EArithmeticError("Invalid floating point operation");
+        // Rounding can make the variance of (nearly) equal sizes slightly negative: that is a zero spread.
+        const float variance = std::max(0.0f, square / count - average * average);
         const float stdDev = std::sqrt(variance);
 
         std::sort(FPossibleCenters.begin(), FPossibleCenters.end(),

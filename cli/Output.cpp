@@ -165,7 +165,9 @@ std::string formatResult(const PictureResult& result, OutputKind kind) {
             line["symbols"] = nlohmann::json::array();
             for (const PageSymbol& entry : result.symbols) line["symbols"].push_back(symbolJson(entry));
         }
-        return line.dump() + "\n";
+        // Every non-ASCII character as an escape: a line separator or C1 control in a text (U+0085,
+        // U+2028) must not split the line for readers that split on them.
+        return line.dump(-1, ' ', true) + "\n";
     }
     if (result.error) return out;
     for (const PageSymbol& entry : result.symbols) {

@@ -16,6 +16,7 @@ lines. Dask's bag does the partitioning, scheduling and progress here.
 """
 
 import argparse
+import base64
 import contextlib
 import json
 import os
@@ -36,21 +37,23 @@ def list_pictures(paths):
 
 
 def symbol_json(symbol):
-    """One symbol as `readbarcodes --json` writes it."""
+    """One symbol as `readbarcodes --json` writes it (a picture read here is its first page)."""
     entry = {"format": symbol.format.name, "text": symbol.text, "points": [list(p) for p in symbol.points],
-             "orientation": symbol.orientation}
+             "orientation": symbol.orientation, "page": 1}
+    if symbol.bytes:
+        entry["bytes"] = base64.b64encode(bytes(symbol.bytes)).decode("ascii")
     if symbol.ec_level:
         entry["ec_level"] = symbol.ec_level
     metadata = symbol.metadata
     for key in ("symbology_identifier", "addon"):
-        if key in metadata:
+        if metadata.get(key):
             entry[key] = metadata[key]
     return entry
 
 
 def json_line(line):
-    # readbarcodes writes compact JSON with sorted keys and UTF-8 text.
-    return json.dumps(line, sort_keys=True, separators=(",", ":"), ensure_ascii=False)
+    # readbarcodes writes compact JSON with sorted keys and every non-ASCII character escaped.
+    return json.dumps(line, sort_keys=True, separators=(",", ":"), ensure_ascii=True)
 
 
 def read_partition(paths, options=None):

@@ -101,8 +101,7 @@ TEST(ReadBarcodesProgram, OneJobAndTwoJobsWriteTheSameOutput) {
     // Enough pictures, with a failure among them, that two workers finish out of order.
     std::vector<std::string> arguments = {"--json"};
     for (int i = 0; i < 4; ++i)
-        for (const char* name : {"folder", "kinds", "missing.png", "special_qr.png"})
-            arguments.push_back(data(name));
+        for (const char* name : {"folder", "kinds", "missing.png", "special_qr.png"}) arguments.push_back(data(name));
     std::vector<std::string> one = arguments, two = arguments;
     one.insert(one.end(), {"-j", "1"});
     two.insert(two.end(), {"--jobs", "2"});

@@ -202,5 +202,5 @@ def test_version_is_the_programs_version():
     program = os.environ.get("READBARCODES")
     if not program:
         pytest.skip("READBARCODES is not set")
-    version = subprocess.run([program, "--version"], capture_output=True, text=True).stdout.strip()
+    version = subprocess.run([program, "--version"], capture_output=True, text=True).stdout.split()[-1]
     assert readbarcode.__version__ == version and version.count(".") == 2

@@ -7,6 +7,9 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh --test
 
+echo "== layout (clang-format)"
+./scripts/check-style.sh --format-only
+
 echo "== unit tests (release build)"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-test -j2

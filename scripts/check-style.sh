@@ -3,6 +3,7 @@
 # (the checks in .clang-tidy) reports anything in barcode/, cli/, picture/, tests/ or bench/.
 # Translation units that passed before with the same source, the same project headers, the same
 # compile command and the same configuration are not checked again (cache in build-tidy/passed).
+# Usage: scripts/check-style.sh [--format-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,9 @@ fi
 
 echo "== clang-format (${#files[@]} files)"
 clang-format --dry-run -Werror "${files[@]}"
+
+# --format-only: the layout check alone (seconds, where clang-tidy takes minutes).
+[ "${1:-}" = "--format-only" ] && exit 0
 
 echo "== clang-tidy"
 build=build-tidy

@@ -12,7 +12,7 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in include/readbarcode/barcode/ReadBarcode.h include/readbarcode/picture/Picture.h \
          lib/cmake/ReadBarcode/ReadBarcodeConfig.cmake lib/cmake/ReadBarcode/ReadBarcodeConfigVersion.cmake \
-         lib/pkgconfig/readbarcode.pc bin/readbarcode bin/readbarcodes; do
+         lib/pkgconfig/readbarcode.pc bin/readbarcode bin/readbarcodes share/man/man1/readbarcode.1; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 # Only the public headers: the engine's stay inside the library.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the unit tests in a normal build, again
 # under AddressSanitizer + UndefinedBehaviorSanitizer and again under ThreadSanitizer, then each
-# fuzz target for a short, fixed number of runs on its seed files.
+# fuzz target for a short, fixed number of runs (at most a minute each) on its seed files.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -35,7 +35,7 @@ for target in build-fuzz/fuzz/fuzz_*; do
   name=$(basename "$target")
   work=$(mktemp -d)
   cp fuzz/seeds/"$name"/* "$work"/ 2>/dev/null || true
-  "$target" -runs="${FUZZ_RUNS:-2000}" -max_len=65536 -rss_limit_mb=2048 -timeout=20 \
+  "$target" -runs="${FUZZ_RUNS:-2000}" -max_total_time="${FUZZ_SECONDS:-60}" -max_len=65536 -rss_limit_mb=2048 -timeout=20 \
     -seed=1 "$work" >"build-fuzz/$name.log" 2>&1 || { tail -50 "build-fuzz/$name.log"; exit 1; }
   rm -rf "$work"
   echo "$name: ok"

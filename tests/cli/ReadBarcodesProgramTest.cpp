@@ -101,7 +101,7 @@ TEST(ReadBarcodesProgram, OneJobAndTwoJobsWriteTheSameOutput) {
     // Enough pictures, with a failure among them, that two workers finish out of order.
     std::vector<std::string> arguments = {"--json"};
     for (int i = 0; i < 4; ++i)
-        for (const char* name : {"folder", "kinds", "missing.png", "special_qr.png"}) arguments.push_back(data(name));
+        for (const char* name : {"folder", "kinds", "missing.png", "escaping_qr.png"}) arguments.push_back(data(name));
     std::vector<std::string> one = arguments, two = arguments;
     one.insert(one.end(), {"-j", "1"});
     two.insert(two.end(), {"--jobs", "2"});
@@ -234,7 +234,7 @@ TEST(ReadBarcodesProgram, NewlinesCommasAndInvalidUtf8NeverBreakALine) {
     const fs::path dir = scratch("odd");
     fs::create_directories(dir);
     const std::string path = (dir / "odd,\n\xff.png").string();
-    fs::copy_file(data("special_qr.png"), path, fs::copy_options::overwrite_existing);
+    fs::copy_file(data("escaping_qr.png"), path, fs::copy_options::overwrite_existing);
     const std::string shown = (dir / "odd,\\n\\xFF.png").string();
     const std::string text = "a,b\nc\xc3\xbf\xc3\xbe"
                              "d";

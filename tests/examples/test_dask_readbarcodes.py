@@ -1,7 +1,7 @@
 """The Dask example on a LocalCluster of two workers writes the JSON lines of readbarcodes --json."""
 
-import importlib.util
 import pathlib
+import runpy
 import subprocess
 import sys
 
@@ -40,7 +40,5 @@ def test_list_of_paths_and_options(tmp_path):
 
 def test_read_partition_is_a_plain_function():
     # What a Spark mapPartitions would call: an iterable of paths in, JSON lines out.
-    spec = importlib.util.spec_from_file_location("dask_readbarcodes", EXAMPLE)
-    example = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(example)
-    assert example.read_partition(iter(map(str, CORPUS))) == readbarcodes_json(CORPUS)
+    example = runpy.run_path(str(EXAMPLE))
+    assert example["read_partition"](iter(map(str, CORPUS))) == readbarcodes_json(CORPUS)

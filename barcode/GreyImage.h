@@ -8,6 +8,11 @@
 
 namespace barcode {
 
+// Largest picture accepted, by the loaders (checked on the header before any pixel storage is
+// allocated) and by the public entry point alike.
+inline constexpr int64_t MAX_PICTURE_SIDE = 65535;
+inline constexpr int64_t MAX_PICTURE_PIXELS = int64_t{1} << 27;
+
 struct TGreyImage {
     int width = 0;
     int height = 0;
@@ -18,6 +23,11 @@ struct TGreyImage {
 // picture turned into grey row by row while it is decoded reads exactly as its 24-bit bitmap does.
 constexpr uint8_t greyLevel(unsigned red, unsigned green, unsigned blue) {
     return static_cast<uint8_t>((3482u * red + 11721u * green + 1181u * blue) >> 14);
+}
+
+// A colour channel with coverage `alpha` laid over white.
+constexpr uint8_t blendOverWhite(unsigned channel, unsigned alpha) {
+    return static_cast<uint8_t>((channel * alpha + 255u * (255u - alpha) + 127u) / 255u);
 }
 
 // Makes room for `count` grey levels. A picture-sized buffer asks the system for large pages:

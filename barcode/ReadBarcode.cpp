@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "barcode/Exceptions.h"
+#include "barcode/GreyImage.h"
 #include "barcode/RGBLuminanceSource.h"
 #include "barcode/ScanManager.h"
 #include "barcode/Thorough/Stages.h"
@@ -33,25 +34,17 @@ constexpr std::array<TFormatName, 10> FORMAT_NAMES = {{
     {Format::UpcE, "UPC_E", "upce"},
 }};
 
-// Pictures larger than this are refused, as the picture loader refuses them.
-constexpr int MAX_SIDE = 65535;
-constexpr long long MAX_PIXELS = 1LL << 27;
-
-uint8_t blendOverWhite(unsigned channel, unsigned alpha) {
-    return static_cast<uint8_t>((channel * alpha + 255u * (255u - alpha) + 127u) / 255u);
-}
-
-// The grey level of a colour pixel, with the weights the 24-bit bitmap path uses, so that a view
-// over a loaded picture reads exactly as the picture itself.
-uint8_t greyOf(unsigned r, unsigned g, unsigned b) {
-    return static_cast<uint8_t>((3482u * r + 11721u * g + 1181u * b) >> 14);
+// An alpha pixel's grey level: its colour laid over white, then weighed as every colour pixel is,
+// so that a view over a loaded picture reads exactly as the picture itself.
+uint8_t greyOverWhite(unsigned r, unsigned g, unsigned b, unsigned alpha) {
+    return greyLevel(blendOverWhite(r, alpha), blendOverWhite(g, alpha), blendOverWhite(b, alpha));
 }
 
 void checkView(const ImageView& image) {
     if (image.data == nullptr) throw std::invalid_argument("image has no pixels");
     if (image.width <= 0 || image.height <= 0) throw std::invalid_argument("image width and height must be positive");
-    if (image.width > MAX_SIDE || image.height > MAX_SIDE ||
-        static_cast<long long>(image.width) * image.height > MAX_PIXELS)
+    if (image.width > MAX_PICTURE_SIDE || image.height > MAX_PICTURE_SIDE ||
+        static_cast<int64_t>(image.width) * image.height > MAX_PICTURE_PIXELS)
         throw std::invalid_argument("image is too large");
     const long long packed = static_cast<long long>(image.width) * bytesPerPixel(image.layout);
     if (image.rowStride != 0 && image.rowStride < packed)
@@ -70,20 +63,16 @@ TGreyPicture greyPicture(const ImageView& image) {
         switch (image.layout) {
         case PixelLayout::Grey: std::copy(in, in + width, out); break;
         case PixelLayout::Rgb:
-            for (size_t x = 0; x < width; ++x, in += 3) out[x] = greyOf(in[0], in[1], in[2]);
+            for (size_t x = 0; x < width; ++x, in += 3) out[x] = greyLevel(in[0], in[1], in[2]);
             break;
         case PixelLayout::Bgr:
-            for (size_t x = 0; x < width; ++x, in += 3) out[x] = greyOf(in[2], in[1], in[0]);
+            for (size_t x = 0; x < width; ++x, in += 3) out[x] = greyLevel(in[2], in[1], in[0]);
             break;
         case PixelLayout::Rgba:
-            for (size_t x = 0; x < width; ++x, in += 4)
-                out[x] =
-                    greyOf(blendOverWhite(in[0], in[3]), blendOverWhite(in[1], in[3]), blendOverWhite(in[2], in[3]));
+            for (size_t x = 0; x < width; ++x, in += 4) out[x] = greyOverWhite(in[0], in[1], in[2], in[3]);
             break;
         case PixelLayout::Bgra:
-            for (size_t x = 0; x < width; ++x, in += 4)
-                out[x] =
-                    greyOf(blendOverWhite(in[2], in[3]), blendOverWhite(in[1], in[3]), blendOverWhite(in[0], in[3]));
+            for (size_t x = 0; x < width; ++x, in += 4) out[x] = greyOverWhite(in[2], in[1], in[0], in[3]);
             break;
         }
     }

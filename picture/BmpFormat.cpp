@@ -328,28 +328,14 @@ std::optional<TRgbaImage> iconBitmapImage(std::span<const uint8_t> data) {
 
 } // namespace
 
-std::optional<TBitmap> decodeBmp(std::span<const uint8_t> data) {
-    auto image = bmpImage(data);
-    if (!image) return std::nullopt;
-    return flattenOnWhite(std::move(*image));
-}
+std::optional<TBitmap> decodeBmp(std::span<const uint8_t> data) { return flattenOnWhite(bmpImage(data)); }
 
-std::optional<TGreyImage> decodeBmpGrey(std::span<const uint8_t> data) {
-    auto image = bmpImage(data);
-    if (!image) return std::nullopt;
-    return greyOnWhite(std::move(*image));
-}
+std::optional<TGreyImage> decodeBmpGrey(std::span<const uint8_t> data) { return greyOnWhite(bmpImage(data)); }
 
-std::optional<TBitmap> decodeIconBitmap(std::span<const uint8_t> data) {
-    auto image = iconBitmapImage(data);
-    if (!image) return std::nullopt;
-    return flattenOnWhite(std::move(*image));
-}
+std::optional<TBitmap> decodeIconBitmap(std::span<const uint8_t> data) { return flattenOnWhite(iconBitmapImage(data)); }
 
 std::optional<TGreyImage> decodeIconBitmapGrey(std::span<const uint8_t> data) {
-    auto image = iconBitmapImage(data);
-    if (!image) return std::nullopt;
-    return greyOnWhite(std::move(*image));
+    return greyOnWhite(iconBitmapImage(data));
 }
 
 } // namespace barcode

@@ -19,10 +19,6 @@ std::optional<TRgbaImage> TRgbaImage::create(int64_t width, int64_t height) {
     return image;
 }
 
-uint8_t blendOverWhite(uint8_t channel, uint8_t alpha) {
-    return static_cast<uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
-}
-
 namespace {
 
 uint8_t premultipliedOverWhite(uint8_t channel, uint8_t alpha) {
@@ -81,6 +77,16 @@ TGreyImage greyOnWhite(TRgbaImage&& image) {
     reserveGreyPixels(grey.pixels, count);
     appendGreyOnWhite(grey.pixels, image.rgba.data(), count, image.premultiplied);
     return grey;
+}
+
+std::optional<TBitmap> flattenOnWhite(std::optional<TRgbaImage>&& image) {
+    if (!image) return std::nullopt;
+    return flattenOnWhite(std::move(*image));
+}
+
+std::optional<TGreyImage> greyOnWhite(std::optional<TRgbaImage>&& image) {
+    if (!image) return std::nullopt;
+    return greyOnWhite(std::move(*image));
 }
 
 } // namespace barcode

@@ -12,12 +12,7 @@
 
 namespace barcode {
 
-// Largest picture accepted, checked on the header before any pixel storage is
-// allocated.
-inline constexpr int64_t MAX_PICTURE_SIDE = 65535;
-inline constexpr int64_t MAX_PICTURE_PIXELS = int64_t{1} << 27;
-
-// True when a header's claimed size is positive and within the limits above.
+// True when a header's claimed size is positive and within MAX_PICTURE_SIDE and MAX_PICTURE_PIXELS.
 bool pictureSizeAllowed(int64_t width, int64_t height);
 
 struct TRgbaImage {
@@ -36,9 +31,6 @@ struct TRgbaImage {
     uint8_t* row(int y) { return pixel(0, y); }
 };
 
-// A colour channel with coverage `alpha` laid over white.
-uint8_t blendOverWhite(uint8_t channel, uint8_t alpha);
-
 // One pixel (red, green, blue, alpha) laid over white, written as blue, green, red. Reading
 // `rgba` ends before `bgr` is written, so the two may overlap.
 void overWhite(const uint8_t* rgba, bool premultiplied, uint8_t* bgr);
@@ -51,5 +43,9 @@ void appendGreyOnWhite(std::vector<uint8_t>& grey, const uint8_t* rgba, size_t c
 
 // The grey levels of the flattened image.
 TGreyImage greyOnWhite(TRgbaImage&& image);
+
+// The same for a decoder's raster that may be missing: nothing in, nothing out.
+std::optional<TBitmap> flattenOnWhite(std::optional<TRgbaImage>&& image);
+std::optional<TGreyImage> greyOnWhite(std::optional<TRgbaImage>&& image);
 
 } // namespace barcode

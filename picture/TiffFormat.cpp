@@ -136,17 +136,9 @@ std::optional<TRgbaImage> tiffImage(std::span<const uint8_t> data) {
 
 } // namespace
 
-std::optional<TBitmap> decodeTiff(std::span<const uint8_t> data) {
-    auto image = tiffImage(data);
-    if (!image) return std::nullopt;
-    return flattenOnWhite(std::move(*image));
-}
+std::optional<TBitmap> decodeTiff(std::span<const uint8_t> data) { return flattenOnWhite(tiffImage(data)); }
 
-std::optional<TGreyImage> decodeTiffGrey(std::span<const uint8_t> data) {
-    auto image = tiffImage(data);
-    if (!image) return std::nullopt;
-    return greyOnWhite(std::move(*image));
-}
+std::optional<TGreyImage> decodeTiffGrey(std::span<const uint8_t> data) { return greyOnWhite(tiffImage(data)); }
 
 std::vector<TBitmap> decodeTiffPages(std::span<const uint8_t> data, size_t maxPages) {
     std::vector<TBitmap> pages;

@@ -431,32 +431,34 @@ constexpr std::array<int, 24> SQUARE_SIDES = {10, 12, 14, 16, 18, 20, 22, 24, 26
 std::optional<TDetectorResult> sampleFromOutline(const TBitMatrix& bits, const std::vector<TResultPoint>& shape) {
     if (shape.size() < 16) return std::nullopt;
     constexpr float PI = 3.14159265358979f;
-    float bestArea = -1, bestAngle = 0;
-    for (int degrees = 0; degrees < 90; ++degrees) {
-        const float angle = static_cast<float>(degrees) * PI / 180, c = std::cos(angle), s = std::sin(angle);
+    // The shape's extent along the axes turned by `angle`.
+    struct TExtent {
         float minU = 1e9f, maxU = -1e9f, minV = 1e9f, maxV = -1e9f;
+    };
+    const auto extentAt = [&shape](float angle) {
+        const float c = std::cos(angle), s = std::sin(angle);
+        TExtent extent;
         for (const TResultPoint& p : shape) {
             const float u = p.x() * c + p.y() * s, v = -p.x() * s + p.y() * c;
-            minU = std::min(minU, u);
-            maxU = std::max(maxU, u);
-            minV = std::min(minV, v);
-            maxV = std::max(maxV, v);
+            extent.minU = std::min(extent.minU, u);
+            extent.maxU = std::max(extent.maxU, u);
+            extent.minV = std::min(extent.minV, v);
+            extent.maxV = std::max(extent.maxV, v);
         }
-        const float area = (maxU - minU + 1) * (maxV - minV + 1);
+        return extent;
+    };
+    float bestArea = -1, bestAngle = 0;
+    for (int degrees = 0; degrees < 90; ++degrees) {
+        const float angle = static_cast<float>(degrees) * PI / 180;
+        const TExtent extent = extentAt(angle);
+        const float area = (extent.maxU - extent.minU + 1) * (extent.maxV - extent.minV + 1);
         if (bestArea < 0 || area < bestArea) {
             bestArea = area;
             bestAngle = angle;
         }
     }
     const float c = std::cos(bestAngle), s = std::sin(bestAngle);
-    float minU = 1e9f, maxU = -1e9f, minV = 1e9f, maxV = -1e9f;
-    for (const TResultPoint& p : shape) {
-        const float u = p.x() * c + p.y() * s, v = -p.x() * s + p.y() * c;
-        minU = std::min(minU, u);
-        maxU = std::max(maxU, u);
-        minV = std::min(minV, v);
-        maxV = std::max(maxV, v);
-    }
+    auto [minU, maxU, minV, maxV] = extentAt(bestAngle);
     // Pixel centres lie half a pixel inside the outline.
     minU -= 0.5f;
     minV -= 0.5f;

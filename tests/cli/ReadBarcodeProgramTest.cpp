@@ -3,50 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/cli/ProgramRun.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
-struct ProgramRun {
-    std::string out, err;
-    int status = -1;
-};
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-ProgramRun runProgram(const std::string& arguments) {
-    const auto dir = std::filesystem::temp_directory_path();
-    const auto out = dir / ("readbarcode_out_" + std::to_string(::getpid()));
-    const auto err = dir / ("readbarcode_err_" + std::to_string(::getpid()));
-    const std::string command = quoted(READBARCODE_PATH) + " " + arguments + " </dev/null >" + quoted(out.string()) +
-                                " 2>" + quoted(err.string());
-    ProgramRun run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = slurp(out);
-    run.err = slurp(err);
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
-    return run;
-}
+ProgramRun runProgram(const std::string& arguments) { return runCommand(quoted(READBARCODE_PATH) + " " + arguments); }
 
 std::string data(const std::string& name) { return quoted(std::string(TEST_DATA_DIR) + "/" + name); }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/cli/ProgramRun.h"
+
 #include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
@@ -20,24 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    std::string out, err;
-    int status = -1;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 fs::path scratch(const std::string& name) {
     return fs::temp_directory_path() / ("readbarcodes_" + std::to_string(::getpid()) + "_" + name);
 }
@@ -45,19 +29,10 @@ fs::path scratch(const std::string& name) {
 std::string data(const std::string& name) { return std::string(TEST_DATA_DIR) + "/cli/" + name; }
 
 // Runs the program with `arguments` (each quoted), standard input from `input` (or nothing).
-Outcome run(const std::vector<std::string>& arguments, const std::string& input = "/dev/null") {
-    const fs::path out = scratch("out"), err = scratch("err");
+ProgramRun run(const std::vector<std::string>& arguments, const std::string& input = "/dev/null") {
     std::string command = quoted(READBARCODES_PATH);
     for (const std::string& argument : arguments) command += " " + quoted(argument);
-    command += " <" + quoted(input) + " >" + quoted(out.string()) + " 2>" + quoted(err.string());
-    Outcome result;
-    const int raw = std::system(command.c_str());
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = slurp(out);
-    result.err = slurp(err);
-    fs::remove(out);
-    fs::remove(err);
-    return result;
+    return runCommand(command, input);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -77,7 +52,7 @@ const std::string QR_TEXT = "HELLO WORLD 2024 $%*+-./:";
 
 TEST(ReadBarcodesProgram, FolderIsSearchedRecursivelyInSortedOrderForPictureExtensions) {
     const std::string folder = data("folder");
-    const Outcome result = run({"--fast", folder});
+    const ProgramRun result = run({"--fast", folder});
     EXPECT_EQ(result.out, folder + "/b_qr.png: QR_CODE: " + QR_TEXT + "\n" + folder +
                               "/d_c39.PNG: CODE_39: ABC-123W\n" + folder + "/sub/a_ean8.png: EAN_8: 96385074\n");
     EXPECT_EQ(result.err, "");   // readme.txt is not a picture name, so it is not read at all
@@ -86,8 +61,8 @@ TEST(ReadBarcodesProgram, FolderIsSearchedRecursivelyInSortedOrderForPictureExte
 
 TEST(ReadBarcodesProgram, InputsInAnyOrderGiveTheSamePerPictureResults) {
     const std::string folder = data("folder"), qr = data("kinds/qr.gif");
-    const Outcome forwards = run({"--fast", "--json", folder, qr});
-    const Outcome backwards = run({"--fast", "--json", qr, folder});
+    const ProgramRun forwards = run({"--fast", "--json", folder, qr});
+    const ProgramRun backwards = run({"--fast", "--json", qr, folder});
     std::vector<std::string> a = lines(forwards.out), b = lines(backwards.out);
     ASSERT_EQ(a.size(), 5u);
     EXPECT_EQ(nlohmann::json::parse(a.back())["path"], qr);
@@ -105,7 +80,7 @@ TEST(ReadBarcodesProgram, OneJobAndTwoJobsWriteTheSameOutput) {
     std::vector<std::string> one = arguments, two = arguments;
     one.insert(one.end(), {"-j", "1"});
     two.insert(two.end(), {"--jobs", "2"});
-    const Outcome serial = run(one), parallel = run(two);
+    const ProgramRun serial = run(one), parallel = run(two);
     EXPECT_EQ(serial.out, parallel.out);
     EXPECT_EQ(serial.err, parallel.err);
     EXPECT_EQ(lines(serial.out).size(), 4u * (4 + 4 + 1 + 1));
@@ -152,7 +127,7 @@ TEST(ReadBarcodesProgram, UsageErrorsExitWith64AndSayWhatIsWrong) {
         {{"--json", "--csv", qr}, "choose one of"},
     };
     for (const Case& c : cases) {
-        const Outcome result = run(c.arguments);
+        const ProgramRun result = run(c.arguments);
         EXPECT_EQ(result.status, 64) << c.message;
         EXPECT_EQ(result.out, "") << c.message;
         EXPECT_EQ(result.err.rfind("readbarcodes: ", 0), 0u) << result.err;
@@ -161,14 +136,14 @@ TEST(ReadBarcodesProgram, UsageErrorsExitWith64AndSayWhatIsWrong) {
 }
 
 TEST(ReadBarcodesProgram, FormatNamesAreCaseInsensitive) {
-    const Outcome result = run({"--fast", "--formats", "EAN8,Code39", data("folder")});
+    const ProgramRun result = run({"--fast", "--formats", "EAN8,Code39", data("folder")});
     const std::string folder = data("folder");
     EXPECT_EQ(result.out, folder + "/d_c39.PNG: CODE_39: ABC-123W\n" + folder + "/sub/a_ean8.png: EAN_8: 96385074\n");
 }
 
 TEST(ReadBarcodesProgram, AMissingFileInTheMiddleLosesNoOtherPicture) {
     const std::string first = data("folder/b_qr.png"), missing = data("no/such/file.png"), last = data("kinds/qr.gif");
-    const Outcome text = run({"--fast", first, missing, last});
+    const ProgramRun text = run({"--fast", first, missing, last});
     EXPECT_EQ(text.out, first + ": QR_CODE: " + QR_TEXT + "\n" + last + ": QR_CODE: " + QR_TEXT + "\n");
     EXPECT_EQ(text.err, "readbarcodes: " + missing + ": No such file or directory\n");
     EXPECT_EQ(text.status, 2);
@@ -181,11 +156,11 @@ TEST(ReadBarcodesProgram, AMissingFileInTheMiddleLosesNoOtherPicture) {
 }
 
 TEST(ReadBarcodesProgram, DashReadsOnePictureFromStandardInputByContent) {
-    const Outcome result = run({"--fast", "-"}, data("kinds/qr.webp"));
+    const ProgramRun result = run({"--fast", "-"}, data("kinds/qr.webp"));
     EXPECT_EQ(result.out, "-: QR_CODE: " + QR_TEXT + "\n");
     EXPECT_EQ(result.status, 0);
 
-    const Outcome twice = run({"--fast", "-", "-"}, data("folder/sub/a_ean8.png"));
+    const ProgramRun twice = run({"--fast", "-", "-"}, data("folder/sub/a_ean8.png"));
     EXPECT_EQ(twice.out, "-: EAN_8: 96385074\n");
     EXPECT_EQ(twice.err, "readbarcodes: -: standard input is read only once\n");
     EXPECT_EQ(twice.status, 2);
@@ -200,7 +175,7 @@ TEST(ReadBarcodesProgram, EveryPictureKindIsReadByContent) {
     fs::copy_file(data("kinds/qr.webp"), renamed, fs::copy_options::overwrite_existing);
     for (const std::string& path :
          {data("kinds/qr.gif"), data("kinds/qr.webp"), data("kinds/qr.heic"), renamed.string()}) {
-        const Outcome result = run({"--fast", "--json", path});
+        const ProgramRun result = run({"--fast", "--json", path});
         const std::vector<nlohmann::json> json = jsonLines(result.out);
         ASSERT_EQ(json.size(), 1u) << path;
         ASSERT_EQ(json[0]["symbols"].size(), 1u) << path << ' ' << result.out << result.err;
@@ -212,7 +187,7 @@ TEST(ReadBarcodesProgram, EveryPictureKindIsReadByContent) {
 
 TEST(ReadBarcodesProgram, EveryPageOfATiffIsReadAndNamed) {
     const std::string tiff = data("kinds/two_pages.tif");
-    const Outcome text = run({"--fast", tiff});
+    const ProgramRun text = run({"--fast", tiff});
     EXPECT_EQ(text.out, tiff + " (page 1): EAN_8: 96385074\n" + tiff + " (page 2): QR_CODE: " + QR_TEXT + "\n");
     EXPECT_EQ(text.status, 0);
 
@@ -239,16 +214,16 @@ TEST(ReadBarcodesProgram, NewlinesCommasAndInvalidUtf8NeverBreakALine) {
     const std::string text = "a,b\nc\xc3\xbf\xc3\xbe"
                              "d";
 
-    const Outcome plain = run({"--fast", path});
+    const ProgramRun plain = run({"--fast", path});
     EXPECT_EQ(plain.out, shown + ": QR_CODE: a,b\\nc\xc3\xbf\xc3\xbe"
                                  "d\n");
 
-    const Outcome csv = run({"--fast", "--csv", path});
+    const ProgramRun csv = run({"--fast", "--csv", path});
     EXPECT_EQ(csv.out, "path,page,format,text,ec_level,symbology_identifier,addon,orientation\n\"" + shown +
                            "\",1,QR_CODE,\"a,b\\nc\xc3\xbf\xc3\xbe"
                            "d\",L,]Q1,,0\n");
 
-    const Outcome json = run({"--fast", "--json", path});
+    const ProgramRun json = run({"--fast", "--json", path});
     ASSERT_EQ(lines(json.out).size(), 1u);
     const nlohmann::json line = nlohmann::json::parse(json.out);
     EXPECT_EQ(line["path"], (dir / "odd,\n\xef\xbf\xbd.png").string()); // U+FFFD for the stray byte
@@ -258,7 +233,7 @@ TEST(ReadBarcodesProgram, NewlinesCommasAndInvalidUtf8NeverBreakALine) {
     // --raw writes the text byte for byte, as its help says.
     EXPECT_EQ(run({"--fast", "--raw", path}).out, text + "\n");
 
-    const Outcome missing = run({"--fast", (dir / "gone\n.png").string()});
+    const ProgramRun missing = run({"--fast", (dir / "gone\n.png").string()});
     EXPECT_EQ(missing.err, "readbarcodes: " + (dir / "gone\\n.png").string() + ": No such file or directory\n");
     fs::remove_all(dir);
 }
@@ -267,13 +242,13 @@ TEST(ReadBarcodesProgram, APictureOverItsTimeLimitIsAnErrorAndTheRunGoesOn) {
     // The thorough scan of a 400x400 picture takes longer than a millisecond; each picture has
     // its own limit, so the second one is tried and reported too.
     const std::string bars = data("bars.png"), qr = data("folder/b_qr.png");
-    const Outcome limited = run({"--timeout", "0.001", "--json", bars, bars});
+    const ProgramRun limited = run({"--timeout", "0.001", "--json", bars, bars});
     EXPECT_EQ(limited.status, 2);
     EXPECT_EQ(limited.err, "readbarcodes: " + bars + ": gave up after the time limit of 0.001 s\n" +
                                "readbarcodes: " + bars + ": gave up after the time limit of 0.001 s\n");
     EXPECT_EQ(jsonLines(limited.out).at(1)["error"], "gave up after the time limit of 0.001 s");
 
-    const Outcome generous = run({"--timeout", "600", bars, qr});
+    const ProgramRun generous = run({"--timeout", "600", bars, qr});
     EXPECT_EQ(generous.err, "");
     EXPECT_EQ(generous.out, qr + ": QR_CODE: " + QR_TEXT + "\n");
     EXPECT_EQ(generous.status, 1);
@@ -304,7 +279,7 @@ TEST(ReadBarcodesProgram, ProgressBarAppearsOnATerminalOnly) {
     EXPECT_EQ(quietOutput, output);
 
     // Piped: standard error is no terminal.
-    const Outcome piped = run({"--fast", data("folder"), data("folder"), data("folder")});
+    const ProgramRun piped = run({"--fast", data("folder"), data("folder"), data("folder")});
     EXPECT_EQ(piped.err, "");
     EXPECT_EQ(piped.out, output);
     fs::remove(out);
@@ -312,7 +287,7 @@ TEST(ReadBarcodesProgram, ProgressBarAppearsOnATerminalOnly) {
 }
 
 TEST(ReadBarcodesProgram, HelpShowsEveryOptionWithAnExampleAndVersionComesFromTheBuild) {
-    const Outcome help = run({"--help"});
+    const ProgramRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const std::string option :
          {"--raw", "--json", "--csv", "--formats", "--fast", "--first", "--pure", "--inverted", "--charset",
@@ -324,14 +299,14 @@ TEST(ReadBarcodesProgram, HelpShowsEveryOptionWithAnExampleAndVersionComesFromTh
         EXPECT_NE(line.find("(e.g. "), std::string::npos) << line;
     }
     EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
-    const Outcome version = run({"--version"});
+    const ProgramRun version = run({"--version"});
     EXPECT_EQ(version.out, "readbarcodes " READBARCODES_VERSION "\n");
     EXPECT_EQ(version.status, 0);
 }
 
 TEST(ReadBarcodesProgram, FirstStopsAtOneSymbolPerPicture) {
-    const Outcome all = run({"--fast", "--json", data("kinds/two_pages.tif")});
-    const Outcome first = run({"--fast", "--json", "--first", data("kinds/two_pages.tif")});
+    const ProgramRun all = run({"--fast", "--json", data("kinds/two_pages.tif")});
+    const ProgramRun first = run({"--fast", "--json", "--first", data("kinds/two_pages.tif")});
     EXPECT_EQ(jsonLines(all.out).at(0)["symbols"].size(), 2u);
     EXPECT_EQ(jsonLines(first.out).at(0)["symbols"].size(), 1u);
 }

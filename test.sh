@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: the unit tests in a normal build, again
+# Installs what is missing, checks layout and lint, builds and runs every test: the unit tests in a normal build, again
 # under AddressSanitizer + UndefinedBehaviorSanitizer and again under ThreadSanitizer, then each
 # fuzz target for a short, fixed number of runs (at most a minute each) on its seed files.
 set -euo pipefail
@@ -7,8 +7,8 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh --test
 
-echo "== layout (clang-format)"
-./scripts/check-style.sh --format-only
+echo "== layout and lint (clang-format, clang-tidy)"
+./scripts/check-style.sh
 
 echo "== unit tests (release build)"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release >/dev/null

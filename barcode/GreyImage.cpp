@@ -16,9 +16,11 @@ void reserveGreyPixels(std::vector<uint8_t>& pixels, size_t count) {
     // refusal changes nothing.
     constexpr uintptr_t LARGE_PAGE = uintptr_t{2} << 20;
     const auto begin = reinterpret_cast<uintptr_t>(pixels.data());
-    const uintptr_t first = (begin + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-    const uintptr_t end = (begin + pixels.capacity()) & ~(LARGE_PAGE - 1);
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    const uintptr_t skip = (LARGE_PAGE - begin % LARGE_PAGE) % LARGE_PAGE;
+    if (pixels.capacity() > skip) {
+        const uintptr_t length = (pixels.capacity() - skip) & ~(LARGE_PAGE - 1);
+        if (length > 0) madvise(pixels.data() + skip, length, MADV_HUGEPAGE);
+    }
 #endif
 }
 

@@ -110,6 +110,7 @@ void checkOptions(const ScanOptions& options) {
 const std::vector<Format>& allFormats() {
     static const std::vector<Format> formats = [] {
         std::vector<Format> all;
+        all.reserve(FORMAT_NAMES.size());
         for (const TFormatName& entry : FORMAT_NAMES) all.push_back(entry.format);
         return all;
     }();

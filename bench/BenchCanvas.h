@@ -44,7 +44,7 @@ inline TBitmap loadSymbol(const std::string& relativePath) {
 
 // Whether the symbol picture is dark at canvas offset (x, y) from its top-left corner.
 inline bool isDarkAt(const TBitmap& symbol, int x, int y, int scale) {
-    return symbol.scanLine(y / scale)[(x / scale) * 3] < 128;
+    return symbol.scanLine(y / scale)[static_cast<ptrdiff_t>(x / scale) * 3] < 128;
 }
 
 // One reader alone on the picture, a fresh binarizer (and so a fresh black matrix) each time.

@@ -58,7 +58,7 @@ TGreyPicture withSymbol(int width, int height, const std::string& fixture, int s
         for (int x = 0; x < symbolWidth; ++x) {
             const int px = left + x, py = top + y;
             if (px < 0 || py < 0 || px >= width || py >= height) continue;
-            const uint8_t* source = symbol.scanLine(y / scale) + 3 * (x / scale);
+            const uint8_t* source = symbol.scanLine(y / scale) + 3 * static_cast<ptrdiff_t>(x / scale);
             picture.pixels[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)] = source[1];
         }
     }

@@ -19,22 +19,17 @@ size_t utf8Length(std::string_view text, size_t i) {
     unsigned char low = 0x80, high = 0xBF; // range of the second byte
     if (lead >= 0xC2 && lead <= 0xDF)
         length = 2;
-    else if (lead == 0xE0)
-        length = 3, low = 0xA0;
-    else if (lead >= 0xE1 && lead <= 0xEC)
+    else if (lead >= 0xE0 && lead <= 0xEF)
         length = 3;
-    else if (lead == 0xED)
-        length = 3, high = 0x9F;
-    else if (lead >= 0xEE && lead <= 0xEF)
-        length = 3;
-    else if (lead == 0xF0)
-        length = 4, low = 0x90;
-    else if (lead >= 0xF1 && lead <= 0xF3)
+    else if (lead >= 0xF0 && lead <= 0xF4)
         length = 4;
-    else if (lead == 0xF4)
-        length = 4, high = 0x8F;
     else
         return 0;
+    // The leads whose second byte is narrower: no overlong forms, surrogates or code points past U+10FFFF.
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF4) high = 0x8F;
     if (i + length > text.size()) return 0;
     if (at(i + 1) < low || at(i + 1) > high) return 0;
     for (size_t k = 2; k < length; ++k)
@@ -82,7 +77,7 @@ nlohmann::json symbolJson(const PageSymbol& entry) {
 }
 
 std::string csvField(std::string_view text) {
-    const std::string escaped = escapeText(text);
+    std::string escaped = escapeText(text);
     if (escaped.find_first_of(",\"") == std::string::npos) return escaped;
     std::string quoted = "\"";
     for (char c : escaped) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);

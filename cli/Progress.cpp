@@ -43,7 +43,10 @@ std::string ProgressBar::render(size_t done, size_t total, size_t found, double 
     const std::string tail = numbers;
     // The bar takes what the numbers leave of the line, between 10 and 40 columns.
     const int barWidth = std::clamp(width - 3 - static_cast<int>(tail.size()), 10, 40);
-    const int filled = total == 0 ? barWidth : static_cast<int>(static_cast<double>(barWidth) * done / total);
+    const int filled =
+        total == 0
+            ? barWidth
+            : static_cast<int>(static_cast<double>(barWidth) * static_cast<double>(done) / static_cast<double>(total));
     std::string line = "[" + std::string(static_cast<size_t>(std::clamp(filled, 0, barWidth)), '#') +
                        std::string(static_cast<size_t>(barWidth - std::clamp(filled, 0, barWidth)), '.') + "]" + tail;
     if (static_cast<int>(line.size()) >= width && width > 1) line.resize(static_cast<size_t>(width - 1));

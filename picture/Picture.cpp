@@ -95,6 +95,7 @@ std::vector<Image> loadImagePages(std::span<const uint8_t> bytes) {
     std::vector<TBitmap> bitmaps = decodeTiffPages(bytes, MAX_PAGES);
     if (bitmaps.empty()) throw PictureError("damaged or unsupported tif picture");
     std::vector<Image> pages;
+    pages.reserve(bitmaps.size());
     for (TBitmap& bitmap : bitmaps) pages.push_back(toImage(std::move(bitmap)));
     return pages;
 }

@@ -43,10 +43,12 @@ std::unique_ptr<THints> hintsOf(const std::string& options) {
             equals == std::string::npos ? std::vector<std::string>{} : split(option.substr(equals + 1), '|');
         if (name == "formats") {
             std::vector<TBarcodeFormat> formats;
+            formats.reserve(values.size());
             for (const std::string& value : values) formats.push_back(formatNamed(value));
             hints->put(TDecodeHintType::POSSIBLE_FORMATS, formats);
         } else if (name == "ALLOWED_LENGTHS" || name == "ALLOWED_EAN_EXTENSIONS") {
             std::vector<int> numbers;
+            numbers.reserve(values.size());
             for (const std::string& value : values) numbers.push_back(std::stoi(value));
             hints->put(name == "ALLOWED_LENGTHS" ? TDecodeHintType::ALLOWED_LENGTHS
                                                  : TDecodeHintType::ALLOWED_EAN_EXTENSIONS,
@@ -79,7 +81,12 @@ std::string textMetadataOf(const TReadResult& result) {
             if (const auto* text = std::get_if<std::string>(&value)) texts[metadataName(key)] = *text;
     if (texts.empty()) return "none";
     std::string joined;
-    for (const auto& [key, value] : texts) joined += (joined.empty() ? "" : ";") + key + "=" + value;
+    for (const auto& [key, value] : texts) {
+        if (!joined.empty()) joined += ';';
+        joined += key;
+        joined += '=';
+        joined += value;
+    }
     return joined;
 }
 

@@ -153,6 +153,7 @@ TEST(ReadBarcode, ConcurrentScansDoNotInterfere) {
     std::vector<std::vector<std::string>> expected;
     const auto texts = [](const std::vector<Symbol>& symbols) {
         std::vector<std::string> out;
+        out.reserve(symbols.size());
         for (const Symbol& s : symbols) out.push_back(std::string(formatName(s.format)) + ":" + s.text);
         return out;
     };

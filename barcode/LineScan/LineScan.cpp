@@ -175,9 +175,8 @@ void binarizeSharpened(const std::vector<uint8_t>& grey, int blackPoint, TBitArr
     else
         row = TBitArray(n);
     for (int x = 1; x + 1 < n; ++x) {
-        const int sharpened =
-            (4 * grey[static_cast<size_t>(x)] - grey[static_cast<size_t>(x - 1)] - grey[static_cast<size_t>(x + 1)]) /
-            2;
+        const size_t at = static_cast<size_t>(x);
+        const int sharpened = (4 * grey[at] - grey[at - 1] - grey[at + 1]) / 2;
         if (sharpened < blackPoint) row.setBit(x, true);
     }
 }
@@ -318,7 +317,9 @@ public:
                 hi = std::max(hi, o);
             }
             const int angleDegrees = static_cast<int>(std::lround(180.0 * a / ANGLES));
-            for (float offset = lo + step / 2; offset <= hi; offset += step) {
+            for (int k = 0;; ++k) {
+                const float offset = lo + step / 2 + static_cast<float>(k) * step;
+                if (offset > hi) break;
                 const std::optional<TLine> line = clipLine(cosA, sinA, offset, FWork.width, FWork.height);
                 if (!line) continue;
                 scanLine(*line, angleDegrees, inverted);

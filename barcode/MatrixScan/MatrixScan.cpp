@@ -65,7 +65,9 @@ TView halve(const TView& in) {
         const uint8_t* b = a + w;
         uint8_t* o = out.grey.data() + static_cast<size_t>(y) * static_cast<size_t>(out.width);
         for (int x = 0; x < out.width; ++x)
-            o[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
+            o[x] = static_cast<uint8_t>((a[2 * static_cast<ptrdiff_t>(x)] + a[2 * static_cast<ptrdiff_t>(x) + 1] +
+                                         b[2 * static_cast<ptrdiff_t>(x)] + b[2 * static_cast<ptrdiff_t>(x) + 1] + 2) /
+                                        4);
     }
     return out;
 }
@@ -647,7 +649,7 @@ private:
                             read = tryDataMatrix(alone->bits, bits, view, left - pad, top - pad);
                             if (!read)
                                 if (std::optional<TDetectorResult> sampled = sampleFromOutline(masked, alone->shape))
-                                    read = decodeDataMatrix(std::move(*sampled), bits, view, left - pad, top - pad);
+                                    decodeDataMatrix(std::move(*sampled), bits, view, left - pad, top - pad);
                         }
                 }
             } catch (const EBarcodeError&) {

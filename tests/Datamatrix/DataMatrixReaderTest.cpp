@@ -44,9 +44,9 @@ TEST(DataMatrixReaderTest, PureSymbolPath) {
     EXPECT_TRUE(result->resultPoints().empty());
 
     // A first black run that reaches the right edge gives no module size.
-    std::vector<uint8_t> luminances(48 * 48, 255);
-    for (int x = 0; x < 48; ++x) luminances[static_cast<size_t>(5 * 48 + x)] = 0;
-    for (int y = 5; y < 40; ++y) luminances[static_cast<size_t>(y * 48 + 5)] = 0;
+    std::vector<uint8_t> luminances(size_t{48} * 48, 255);
+    for (size_t x = 0; x < 48; ++x) luminances[size_t{5} * 48 + x] = 0;
+    for (size_t y = 5; y < 40; ++y) luminances[y * 48 + 5] = 0;
     TBinaryBitmap bar(std::make_unique<THybridBinarizer>(TRGBLuminanceSource::fromLuminances(luminances, 48, 48)));
     EXPECT_FALSE(reader.decode(bar, &hints));
 }

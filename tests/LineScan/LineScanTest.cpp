@@ -21,13 +21,14 @@ struct TSeen {
     bool operator==(const TSeen&) const = default;
 };
 
-std::vector<Symbol> scanFile(const std::string& name, ScanOptions options = {}) {
+std::vector<Symbol> scanFile(const std::string& name, const ScanOptions& options = {}) {
     const Image image = loadImage(dataPath(name));
     return scan(image.view(), options);
 }
 
 std::vector<TSeen> seen(const std::vector<Symbol>& symbols) {
     std::vector<TSeen> out;
+    out.reserve(symbols.size());
     for (const Symbol& s : symbols) out.push_back({s.format, s.text});
     return out;
 }

@@ -107,10 +107,10 @@ TEST(Code128Reader, QuietZones) {
 
     // A dark module within half the Stop symbol's width after its final bar.
     test::TModuleRow trailing = symbol;
-    trailing.modules[static_cast<size_t>(modules - 10 + 5)] = true;
+    trailing.modules[static_cast<size_t>(modules) - 10 + 5] = true;
     EXPECT_EQ(reader.decodeRow(0, trailing.toBits(), nullptr), nullptr);
     test::TModuleRow farTrailing = symbol;
-    farTrailing.modules[static_cast<size_t>(modules - 10 + 8)] = true;
+    farTrailing.modules[static_cast<size_t>(modules) - 10 + 8] = true;
     EXPECT_NE(reader.decodeRow(0, farTrailing.toBits(), nullptr), nullptr);
 
     // Final bar ending at the row's right edge, start at the left edge: both zones clip.

@@ -17,7 +17,7 @@ namespace {
 
 using test::TModuleRow;
 
-std::string withCheck(std::string digits) { return digits + test::upceanCheckDigit(digits); }
+std::string withCheck(const std::string& digits) { return digits + test::upceanCheckDigit(digits); }
 
 const std::string* metadataText(const TReadResult& result, TResultMetadataType key) {
     return result.resultMetaData() != nullptr ? result.resultMetaData()->getString(key) : nullptr;

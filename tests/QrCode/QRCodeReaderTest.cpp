@@ -122,7 +122,7 @@ TEST_F(QrReaderImageTest, ResultPointCallbackSeesThePatterns) {
 }
 
 TEST(QrReaderTest, PicturesWithoutABlackMatrixGiveNothing) {
-    std::vector<uint8_t> grey(30 * 30, 255);
+    std::vector<uint8_t> grey(size_t{30} * 30, 255);
     TBinaryBitmap image(std::make_unique<THybridBinarizer>(TRGBLuminanceSource::fromLuminances(grey, 30, 30)));
     TQRCodeReader reader;
     EXPECT_EQ(reader.decode(image), nullptr);

@@ -44,6 +44,7 @@ TEST(MergeSymbols, TopToBottomThenLeftToRight) {
         sighting(Format::DataMatrix, "row1-middle", square(150, 0)),
     });
     std::vector<std::string> order;
+    order.reserve(merged.size());
     for (const Symbol& s : merged) order.push_back(s.text);
     EXPECT_EQ(order, (std::vector<std::string>{"row1-left", "row1-middle", "row1-right", "row2-left", "row2-right"}));
 }

@@ -42,7 +42,7 @@ inline Rgb greyBlocks(int x, int y) {
 }
 
 inline Rgb pixelAt(const TBitmap& bitmap, int x, int y) {
-    const uint8_t* p = bitmap.scanLine(y) + 3 * x;
+    const uint8_t* p = bitmap.scanLine(y) + 3 * static_cast<ptrdiff_t>(x);
     return {p[2], p[1], p[0]};
 }
 

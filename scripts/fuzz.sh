@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # scripts/fuzz.sh TARGET|all SECONDS
+# FUZZ_MAX_RUNS=N (optional) also stops each target after N executions.
 # Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer) in
 # build-fuzz when needed and runs each named target for SECONDS, at the lowest priority, on one
 # core. Each target's corpus grows in build-fuzz/corpus/<target>/ (seeded from fuzz/seeds and the
@@ -38,6 +39,7 @@ for target in $targets; do
   options=(-max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=20 -print_final_stats=1
            -artifact_prefix="$findings/")
   [ -f "fuzz/dicts/$target.dict" ] && options+=(-dict="fuzz/dicts/$target.dict")
+  [ -n "${FUZZ_MAX_RUNS:-}" ] && options+=(-runs="$FUZZ_MAX_RUNS")
   log=$build/logs/$target.log
   if nice -n 19 "$build/fuzz/$target" "${options[@]}" "${inputs[@]}" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

@@ -32,6 +32,9 @@ copy_pictures fuzz_picture_ico -iname '*.ico'
 copy_pictures fuzz_picture_png -iname '*.png'
 copy_pictures fuzz_picture_jpeg -iname '*.jpg' -o -iname '*.jpeg'
 copy_pictures fuzz_picture_tiff -iname '*.tif' -o -iname '*.tiff'
+copy_pictures fuzz_picture_gif -iname '*.gif'
+copy_pictures fuzz_picture_webp -iname '*.webp'
+copy_pictures fuzz_picture_heif -iname '*.heic' -o -iname '*.heif' -o -iname '*.avif'
 
 if [ "${1:-}" = --commit ]; then
   for dir in "$out"/*/; do

@@ -338,10 +338,27 @@ TPatches busyPatches(const TBitMatrix& bits) {
 TBitMatrix window(const TBitMatrix& bits, int left, int top, int width, int height, int pad,
                   const TPatches* patches = nullptr, const TPatch* only = nullptr) {
     TBitMatrix out(width + 2 * pad, height + 2 * pad);
-    for (int y = 0; y < height; ++y)
+    if (only == nullptr) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (bits.getBit(left + x, top + y)) out.setBit(x + pad, y + pad, true);
+        return out;
+    }
+    // Which cells the window covers lie near the patch, worked out once per cell.
+    const int firstColumn = left / CELL, firstRow = top / CELL;
+    const int columns = (left + width - 1) / CELL - firstColumn + 1, rows = (top + height - 1) / CELL - firstRow + 1;
+    std::vector<uint8_t> nearPatch(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            nearPatch[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)] =
+                patches->near(*only, (firstColumn + c) * CELL, (firstRow + r) * CELL) ? 1 : 0;
+    for (int y = 0; y < height; ++y) {
+        const size_t row = static_cast<size_t>((top + y) / CELL - firstRow) * static_cast<size_t>(columns);
         for (int x = 0; x < width; ++x)
-            if (bits.getBit(left + x, top + y) && (only == nullptr || patches->near(*only, left + x, top + y)))
+            if (nearPatch[row + static_cast<size_t>((left + x) / CELL - firstColumn)] != 0 &&
+                bits.getBit(left + x, top + y))
                 out.setBit(x + pad, y + pad, true);
+    }
     return out;
 }
 
@@ -351,7 +368,10 @@ TBitMatrix window(const TBitMatrix& bits, int left, int top, int width, int heig
 // window has no such shape.
 struct TIsolated {
     TBitMatrix bits;
-    std::vector<TResultPoint> shape; // the biggest shape's pixel centres
+    // The centres of the first and last pixel of the biggest shape on each of its rows: a linear
+    // function of the position takes its extremes over the shape at these points.
+    std::vector<TResultPoint> rowEnds;
+    int pixels = 0; // of the biggest shape
 };
 
 std::optional<TIsolated> isolateBiggest(const TBitMatrix& bits) {
@@ -411,13 +431,20 @@ std::optional<TIsolated> isolateBiggest(const TBitMatrix& bits) {
                 shape.top >= biggest->top - margin && shape.bottom <= biggest->bottom + margin)
                 out.setBit(x, y, true);
         }
-    std::vector<TResultPoint> shape;
+    std::vector<TResultPoint> rowEnds;
     const int biggestId = static_cast<int>(biggest - shapes.data());
-    for (int y = biggest->top; y <= biggest->bottom; ++y)
+    for (int y = biggest->top; y <= biggest->bottom; ++y) {
+        int first = -1, last = -1;
         for (int x = biggest->left; x <= biggest->right; ++x)
-            if (label[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] == biggestId)
-                shape.emplace_back(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-    return TIsolated{std::move(out), std::move(shape)};
+            if (label[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] == biggestId) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first < 0) continue;
+        rowEnds.emplace_back(static_cast<float>(first) + 0.5f, static_cast<float>(y) + 0.5f);
+        if (last != first) rowEnds.emplace_back(static_cast<float>(last) + 0.5f, static_cast<float>(y) + 0.5f);
+    }
+    return TIsolated{std::move(out), std::move(rowEnds), biggest->pixels};
 }
 
 // The square side lengths, in modules, of the Data Matrix sizes.
@@ -430,8 +457,11 @@ constexpr std::array<int, 24> SQUARE_SIDES = {10, 12, 14, 16, 18, 20, 22, 24, 26
 // solid L and the alternating edges is kept; modules are read from `bits`, which may hold more
 // than the shape (modules that do not touch the L). The detector's grid and its corners [top-left,
 // bottom-left, bottom-right, top-right]; nothing when no border matches well.
-std::optional<TDetectorResult> sampleFromOutline(const TBitMatrix& bits, const std::vector<TResultPoint>& shape) {
-    if (shape.size() < 16) return std::nullopt;
+std::optional<TDetectorResult> sampleFromOutline(const TBitMatrix& bits, const TIsolated& isolated) {
+    if (isolated.pixels < 16) return std::nullopt;
+    // The turns tried below stay within a quarter turn, where both coordinates of a point change
+    // monotonically along a row; so the row ends give the same extremes as the whole shape.
+    const std::vector<TResultPoint>& shape = isolated.rowEnds;
     constexpr float PI = 3.14159265358979f;
     // The shape's extent along the axes turned by `angle`.
     struct TExtent {
@@ -648,7 +678,7 @@ private:
                         if (std::optional<TIsolated> alone = isolateBiggest(masked)) {
                             read = tryDataMatrix(alone->bits, bits, view, left - pad, top - pad);
                             if (!read)
-                                if (std::optional<TDetectorResult> sampled = sampleFromOutline(masked, alone->shape))
+                                if (std::optional<TDetectorResult> sampled = sampleFromOutline(masked, *alone))
                                     decodeDataMatrix(std::move(*sampled), bits, view, left - pad, top - pad);
                         }
                 }

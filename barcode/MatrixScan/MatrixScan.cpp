@@ -50,6 +50,11 @@ struct TView {
     int height = 0;
     float scale = 1;
     float offset = 0;
+    // A second look at a picture already searched in full (the doubled view of a mid-sized
+    // picture): its locally thresholded bits only, dark on light, and no busy-patch search. On the
+    // photos and the synthetic rows the rest of the doubled view found nothing the other passes
+    // missed, and took half of the time of a VGA photo.
+    bool brief = false;
 };
 
 TView halve(const TView& in) {
@@ -93,26 +98,40 @@ TView enlarge(const TView& in, int factor, int border) {
     out.scale = in.scale * static_cast<float>(factor);
     out.offset = in.offset * static_cast<float>(factor) + static_cast<float>(border);
     out.grey.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), edge);
-    const auto at = [&](int x, int y) {
-        x = std::clamp(x, 0, in.width - 1);
-        y = std::clamp(y, 0, in.height - 1);
-        return static_cast<int>(
-            in.grey[static_cast<size_t>(y) * static_cast<size_t>(in.width) + static_cast<size_t>(x)]);
+    // Sample at the centre of each output pixel, in input pixels; the columns and weights are the
+    // same on every row, so they are worked out once.
+    const auto sampleAt = [factor](int i) {
+        return (static_cast<float>(i) + 0.5f) / static_cast<float>(factor) - 0.5f;
+    };
+    struct TColumn {
+        size_t left, right; // clamped to the picture
+        float weight;       // of the right one
+    };
+    std::vector<TColumn> columns(static_cast<size_t>(in.width) * static_cast<size_t>(factor));
+    for (size_t x = 0; x < columns.size(); ++x) {
+        const float fx = sampleAt(static_cast<int>(x));
+        const int x0 = static_cast<int>(std::floor(fx));
+        columns[x] = {static_cast<size_t>(std::clamp(x0, 0, in.width - 1)),
+                      static_cast<size_t>(std::clamp(x0 + 1, 0, in.width - 1)), fx - static_cast<float>(x0)};
+    }
+    const auto rowAt = [&](int y) {
+        return in.grey.data() + static_cast<size_t>(std::clamp(y, 0, in.height - 1)) * static_cast<size_t>(in.width);
     };
     for (int y = 0; y < in.height * factor; ++y) {
-        // Sample at the centre of each output pixel, in input pixels.
-        const float fy = (static_cast<float>(y) + 0.5f) / static_cast<float>(factor) - 0.5f;
+        const float fy = sampleAt(y);
         const int y0 = static_cast<int>(std::floor(fy));
         const float wy = fy - static_cast<float>(y0);
+        const uint8_t* upper = rowAt(y0);
+        const uint8_t* lower = rowAt(y0 + 1);
         uint8_t* o = out.grey.data() + static_cast<size_t>(y + border) * static_cast<size_t>(out.width) +
                      static_cast<size_t>(border);
-        for (int x = 0; x < in.width * factor; ++x) {
-            const float fx = (static_cast<float>(x) + 0.5f) / static_cast<float>(factor) - 0.5f;
-            const int x0 = static_cast<int>(std::floor(fx));
-            const float wx = fx - static_cast<float>(x0);
-            const float top = static_cast<float>(at(x0, y0)) * (1 - wx) + static_cast<float>(at(x0 + 1, y0)) * wx;
+        for (size_t x = 0; x < columns.size(); ++x) {
+            const TColumn& column = columns[x];
+            const float wx = column.weight;
+            const float top =
+                static_cast<float>(upper[column.left]) * (1 - wx) + static_cast<float>(upper[column.right]) * wx;
             const float bottom =
-                static_cast<float>(at(x0, y0 + 1)) * (1 - wx) + static_cast<float>(at(x0 + 1, y0 + 1)) * wx;
+                static_cast<float>(lower[column.left]) * (1 - wx) + static_cast<float>(lower[column.right]) * wx;
             o[x] = static_cast<uint8_t>(std::clamp(top * (1 - wy) + bottom * wy + 0.5f, 0.0f, 255.0f));
         }
     }
@@ -145,6 +164,7 @@ std::vector<TView> viewsOf(const TGreyPicture& picture) {
     } else {
         // Small modules read better doubled.
         TView twice = enlarge(base, 2, 0);
+        twice.brief = true;
         views.push_back(std::move(base));
         views.push_back(std::move(twice));
     }
@@ -567,17 +587,19 @@ public:
             THybridBinarizer binarizer(TRGBLuminanceSource::fromLuminances(grey, view.width, view.height));
             if (const TBitMatrix* bits = binarizer.blackMatrix()) {
                 TBitMatrix copy = *bits;
-                scanBits(copy, view);
+                scanBits(copy, view, !view.brief && !inverted);
             }
         }
-        if (enough()) return;
+        if (enough() || view.brief) return;
         FDeadline.check();
         TBitMatrix global = globalThreshold(grey, view.width, view.height);
-        scanBits(global, view);
+        scanBits(global, view, !inverted);
     }
 
 private:
-    void scanBits(TBitMatrix& bits, const TView& view) {
+    // With `patches`, also every busy patch on its own: light-on-dark symbols were always found
+    // without, at a quarter of the cost.
+    void scanBits(TBitMatrix& bits, const TView& view, bool patches) {
         if (FWantQr) scanQr(bits, view);
         if (FWantDm && !enough()) {
             FDeadline.check();
@@ -587,7 +609,7 @@ private:
                 // a malformed candidate is skipped
             }
         }
-        if (!enough()) scanPatches(bits, view);
+        if (patches && !enough()) scanPatches(bits, view);
     }
 
     // One QR detection in `searched`, whose (0, 0) lies at (left, top) of the view; true when a
@@ -718,7 +740,7 @@ std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions&
     if (!scan.wanted()) return {};
     const bool tryInverted = options.inverted.value_or(true);
     for (const TView& view : viewsOf(picture)) {
-        for (int pass = 0; pass < (tryInverted ? 2 : 1); ++pass) {
+        for (int pass = 0; pass < (tryInverted && !view.brief ? 2 : 1); ++pass) {
             if (scan.enough()) break;
             deadline.check();
             scan.scanView(view, pass == 1);

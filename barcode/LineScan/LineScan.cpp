@@ -150,11 +150,37 @@ void binarizeLocal(const std::vector<uint8_t>& grey, int block, int lineThreshol
         lows[b] = std::min(lows[b], grey[static_cast<size_t>(i)]);
         highs[b] = std::max(highs[b], grey[static_cast<size_t>(i)]);
     }
+    // Blocks with contrast split at their middle level; a flat block takes the threshold of the
+    // nearest block with contrast, so that an evenly shaded quiet zone beside bars under uneven
+    // light stays light. A line without contrast anywhere takes the line's threshold.
+    std::vector<int> thresholds(static_cast<size_t>(blocks), -1);
     for (int b = 0; b < blocks; ++b) {
         const size_t l = static_cast<size_t>(std::max(b - 1, 0)), r = static_cast<size_t>(std::min(b + 1, blocks - 1));
         const int lo = std::min({lows[l], lows[static_cast<size_t>(b)], lows[r]});
         const int hi = std::max({highs[l], highs[static_cast<size_t>(b)], highs[r]});
-        const int threshold = hi - lo >= 24 ? (lo + hi + 1) / 2 : lineThreshold;
+        if (hi - lo >= 24) thresholds[static_cast<size_t>(b)] = (lo + hi + 1) / 2;
+    }
+    std::vector<int> leftDistance(static_cast<size_t>(blocks)), leftThreshold(static_cast<size_t>(blocks), -1);
+    for (int b = 0, distance = 0, last = -1; b < blocks; ++b) {
+        if (thresholds[static_cast<size_t>(b)] >= 0)
+            last = thresholds[static_cast<size_t>(b)], distance = 0;
+        else
+            ++distance;
+        leftThreshold[static_cast<size_t>(b)] = last;
+        leftDistance[static_cast<size_t>(b)] = distance;
+    }
+    for (int b = blocks - 1, distance = 0, last = -1; b >= 0; --b) {
+        const size_t at = static_cast<size_t>(b);
+        if (thresholds[at] >= 0)
+            last = thresholds[at], distance = 0;
+        else
+            ++distance;
+        if (thresholds[at] >= 0) continue;
+        const bool useRight = last >= 0 && (leftThreshold[at] < 0 || distance < leftDistance[at]);
+        thresholds[at] = useRight ? last : leftThreshold[at] >= 0 ? leftThreshold[at] : lineThreshold;
+    }
+    for (int b = 0; b < blocks; ++b) {
+        const int threshold = thresholds[static_cast<size_t>(b)];
         const int end = std::min(n, (b + 1) * block);
         for (int i = b * block; i < end; ++i)
             if (grey[static_cast<size_t>(i)] < threshold) row.setBit(i, true);

@@ -46,14 +46,15 @@ TEST(LineScan, ReadsEachSymbolOnce) {
         const char* file;
         std::vector<TSeen> expected;
         int orientation; // of the first symbol
-    } cases[] =
-        {
-            {"ean13.png", {ean}, 0},
-            {"ean13_rot30.png", {ean}, 30}, // turned clockwise: read along 30-degree lines
-            {"ean13_inverted.png", {ean}, 0},
-            {"code128.png", {code128}, 0},
-            {"code128_two.png", {code128, code128}, 0},
-        };
+    } cases[] = {
+        {"ean13.png", {ean}, 0},
+        {"ean13_rot30.png", {ean}, 30}, // turned clockwise: read along 30-degree lines
+        {"ean13_inverted.png", {ean}, 0},
+        {"code128.png", {code128}, 0},
+        {"code128_two.png", {code128, code128}, 0},
+        // Light falling from white to 40 %: the evenly shaded quiet zone on the right must stay light.
+        {"ean8_shaded.png", {{Format::Ean8, "96385074"}}, 0},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::vector<Symbol> symbols = scanFile(c.file);

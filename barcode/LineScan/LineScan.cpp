@@ -36,6 +36,8 @@ constexpr int MIN_LINE_LENGTH = 40;
 // MAX_ELEMENT samples (the widest element of a symbol in the work picture).
 constexpr int MIN_ELEMENTS = 25;
 constexpr int MAX_ELEMENT = 48;
+// Pictures up to this side are sampled a second time every half pixel when nothing was found.
+constexpr int FINE_SIDE = 512;
 
 // The grey picture the lines are sampled from: the picture itself, or a box-averaged copy.
 struct TWorkPicture {
@@ -352,7 +354,28 @@ public:
             }
             if (enough()) break;
         }
+        if (FCandidates.empty() && std::max(FWork.width, FWork.height) <= FINE_SIDE) scanFine(step, inverted);
         return finish();
+    }
+
+    // Small pictures where nothing was seen: rows and columns again, sampled every half pixel, for
+    // bars of a pixel or two that the whole-pixel samples blur together.
+    void scanFine(float step, bool inverted) {
+        for (const int angleDegrees : {0, 90}) {
+            const float cosA = angleDegrees == 0 ? 1.0f : 0.0f, sinA = angleDegrees == 0 ? 0.0f : 1.0f;
+            const int across = angleDegrees == 0 ? FWork.height : FWork.width;
+            for (int k = 0;; ++k) {
+                const float offset = step / 2 + static_cast<float>(k) * step;
+                if (offset > static_cast<float>(across - 1)) break;
+                const float normal = angleDegrees == 0 ? offset : -offset;
+                std::optional<TLine> line = clipLine(cosA, sinA, normal, FWork.width, FWork.height);
+                if (!line) continue;
+                line->dx /= 2;
+                line->dy /= 2;
+                line->length = 2 * line->length - 1;
+                scanLine(*line, angleDegrees, inverted);
+            }
+        }
     }
 
     // True when lines parallel to the read from `from` to `to`, a few pixels beside it, read the

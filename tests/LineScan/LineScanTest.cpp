@@ -54,6 +54,8 @@ TEST(LineScan, ReadsEachSymbolOnce) {
         {"code128_two.png", {code128, code128}, 0},
         // Light falling from white to 40 %: the evenly shaded quiet zone on the right must stay light.
         {"ean8_shaded.png", {{Format::Ean8, "96385074"}}, 0},
+        // Modules 1.5 pixels wide, averaged over each pixel: read from samples every half pixel.
+        {"code39_thin_bars.png", {{Format::Code39, "CODE39 TEST"}}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,7 +1,7 @@
 // Two-dimensional symbols that the fast pass missed: every QR code and Data Matrix in the picture.
 //
-// The grey picture is looked at in a few views (as it is, scaled up for small modules or tiny
-// pictures, scaled down for large photos; dark on light and light on dark) and each view is made
+// The grey picture is looked at in a few views (as it is, halved again and again down to a small
+// picture, scaled up for small modules or tiny pictures; dark on light and light on dark) and each view is made
 // black and white twice (local thresholds, then one global threshold). In each black-and-white
 // view the QR detector runs again and again, each symbol read being blanked out before the next
 // try; the Data Matrix detector, which grows its search box from a starting point, starts from
@@ -39,6 +39,8 @@ constexpr int MAX_PATCHES = 48;
 constexpr long long MAX_VIEW_PIXELS = 2'400'000;
 // Pictures whose shorter side is under this are scaled up before the detectors see them.
 constexpr int SMALL_SIDE = 160;
+// Halved views are looked at down to this shorter side.
+constexpr int MIN_HALVED_SIDE = 100;
 // Busy-patch grid cell, in pixels of the view.
 constexpr int CELL = 8;
 
@@ -156,18 +158,24 @@ std::vector<TView> viewsOf(const TGreyPicture& picture) {
     }
     while (static_cast<long long>(base.width) * base.height > MAX_VIEW_PIXELS) base = halve(base);
     const bool large = static_cast<long long>(base.width) * base.height > MAX_VIEW_PIXELS / 4;
-    if (large) {
-        // Large noisy photos read better halved too.
-        TView half = halve(base);
-        views.push_back(std::move(base));
-        views.push_back(std::move(half));
-    } else {
-        // Small modules read better doubled.
-        TView twice = enlarge(base, 2, 0);
-        twice.brief = true;
-        views.push_back(std::move(base));
-        views.push_back(std::move(twice));
+    // Small modules read better doubled (a brief look, after the others).
+    std::optional<TView> twice;
+    if (!large) {
+        twice = enlarge(base, 2, 0);
+        twice->brief = true;
     }
+    // Then halved, again and again while the shorter side keeps MIN_HALVED_SIDE pixels: noisy
+    // photos and dot-peened marks, whose dots merge into modules, read better smaller.
+    std::optional<TView> half;
+    if (std::min(base.width, base.height) / 2 >= MIN_HALVED_SIDE) half = halve(base);
+    views.push_back(std::move(base));
+    while (half) {
+        std::optional<TView> next;
+        if (std::min(half->width, half->height) / 2 >= MIN_HALVED_SIDE) next = halve(*half);
+        views.push_back(std::move(*half));
+        half = std::move(next);
+    }
+    if (twice) views.push_back(std::move(*twice));
     return views;
 }
 

@@ -43,6 +43,8 @@ TEST(MatrixScanTest, ReadsWhatTheFastPassMisses) {
         // A camera photo of a marked pin: printed text beside the turned symbol misleads the
         // detector's search box, the symbol is read from the outline of its solid L.
         {"dm_pin_photo.png", {{Format::DataMatrix, "DF150E0101"}}, true},
+        // A noisy photo of a pin: the symbol reads only in the picture halved.
+        {"dm_pin_noisy.jpg", {{Format::DataMatrix, "DF150E0443"}}, true},
         // Two copies of one QR code at two places, and one Data Matrix between them.
         {"several.png",
          {{Format::QrCode, "COPY ME"}, {Format::DataMatrix, "ONCE"}, {Format::QrCode, "COPY ME"}},

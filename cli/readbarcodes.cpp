@@ -28,10 +28,10 @@ using batch::PictureResult;
 constexpr size_t PROGRESS_MIN_PICTURES = 5;
 
 std::vector<barcode::Image> loadPages(const std::string& path) {
-    if (path != "-") return barcode::loadImagePages(path);
+    if (path != "-") return barcode::loadGreyImagePages(path);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
     if (bytes.empty()) throw barcode::PictureError("standard input is empty");
-    return barcode::loadImagePages(std::span<const uint8_t>(bytes));
+    return barcode::loadGreyImagePages(std::span<const uint8_t>(bytes));
 }
 
 std::string secondsText(std::chrono::milliseconds timeout) {

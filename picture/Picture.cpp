@@ -104,4 +104,35 @@ std::vector<Image> loadImagePages(const std::string& path) {
     return loadImagePages(std::span<const uint8_t>(readFile(path)));
 }
 
+std::vector<Image> loadGreyImagePages(std::span<const uint8_t> bytes) {
+    const std::string_view kind = kindOf(bytes);
+    std::vector<Image> pages;
+    if (kind == "png" || kind == "jpg" || kind == "bmp" || kind == "ico") {
+        std::optional<TGreyImage> grey = loadGreyPictureFromMemory(bytes, kind);
+        if (!grey) throw PictureError("damaged or unsupported " + std::string(kind) + " picture");
+        Image page;
+        page.width = grey->width;
+        page.height = grey->height;
+        page.layout = PixelLayout::Grey;
+        page.pixels = std::move(grey->pixels);
+        pages.push_back(std::move(page));
+        return pages;
+    }
+    pages = loadImagePages(bytes);
+    for (Image& page : pages) {
+        // Colour pages of the other kinds, turned grey with the weights the scan uses.
+        const size_t count = static_cast<size_t>(page.width) * static_cast<size_t>(page.height);
+        std::vector<uint8_t> grey;
+        grey.reserve(count);
+        appendGreyOfBgr(grey, page.pixels.data(), count);
+        page.pixels = std::move(grey);
+        page.layout = PixelLayout::Grey;
+    }
+    return pages;
+}
+
+std::vector<Image> loadGreyImagePages(const std::string& path) {
+    return loadGreyImagePages(std::span<const uint8_t>(readFile(path)));
+}
+
 } // namespace barcode

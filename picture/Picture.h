@@ -27,4 +27,10 @@ Image loadImage(std::span<const uint8_t> bytes);
 std::vector<Image> loadImagePages(const std::string& path);
 std::vector<Image> loadImagePages(std::span<const uint8_t> bytes);
 
+// The same pages as grey levels (PixelLayout::Grey), all that a scan needs, and scanned exactly as
+// the colour pages are. PNG, JPEG, BMP and ICO pictures are turned grey row by row as they are
+// decoded, without a colour copy: a third of the memory.
+std::vector<Image> loadGreyImagePages(const std::string& path);
+std::vector<Image> loadGreyImagePages(std::span<const uint8_t> bytes);
+
 } // namespace barcode

@@ -1,5 +1,7 @@
 #include "picture/PictureLoader.h"
 
+#include "picture/Picture.h"
+
 #include "PictureTestSupport.h"
 
 #include "barcode/RGBLuminanceSource.h"
@@ -33,6 +35,46 @@ TEST(GreyPicture, EqualsTheGreyLevelsOfTheBitmapForEveryFixture) {
         }
     }
     // The folders really held the pictures (a wrong path would compare nothing).
+    EXPECT_GE(compared, 30);
+}
+
+// The grey pages of the public loader, of every kind and of every page, hold the grey levels of
+// its colour pages, so that a scan reads them the same; damaged files fail the same way.
+TEST(GreyPicture, GreyPagesEqualTheColourPagesTurnedGrey) {
+    int compared = 0;
+    for (const char* folder : {"formats", "bad_input", "cli/kinds"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(TEST_DATA_DIR) + "/" + folder)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string path = entry.path().string();
+            SCOPED_TRACE(path);
+            std::vector<Image> colour, grey;
+            bool colourFailed = false, greyFailed = false;
+            try {
+                colour = loadImagePages(path);
+            } catch (const PictureError&) {
+                colourFailed = true;
+            }
+            try {
+                grey = loadGreyImagePages(path);
+            } catch (const PictureError&) {
+                greyFailed = true;
+            }
+            ASSERT_EQ(colourFailed, greyFailed);
+            ASSERT_EQ(colour.size(), grey.size());
+            for (size_t page = 0; page < colour.size(); ++page) {
+                ASSERT_EQ(colour[page].layout, PixelLayout::Bgr);
+                ASSERT_EQ(grey[page].layout, PixelLayout::Grey);
+                ASSERT_EQ(grey[page].width, colour[page].width);
+                ASSERT_EQ(grey[page].height, colour[page].height);
+                std::vector<uint8_t> expected;
+                for (size_t i = 0; i + 2 < colour[page].pixels.size(); i += 3)
+                    expected.push_back(
+                        greyLevel(colour[page].pixels[i + 2], colour[page].pixels[i + 1], colour[page].pixels[i]));
+                EXPECT_EQ(grey[page].pixels, expected);
+                ++compared;
+            }
+        }
+    }
     EXPECT_GE(compared, 30);
 }
 

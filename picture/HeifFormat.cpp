@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <libheif/heif.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -73,7 +74,8 @@ std::optional<TBitmap> decodeHeif(std::span<const uint8_t> data) {
     const auto imageRelease = [heif](heif_image* image) { heif->imageRelease(image); };
     std::unique_ptr<heif_context, decltype(contextFree)> context(heif->contextAlloc(), contextFree);
     if (!context) return std::nullopt;
-    heif->setMaximumImageSizeLimit(context.get(), static_cast<int>(MAX_PICTURE_SIDE));
+    // libheif takes the limit as the side of a square: its area is our pixel limit.
+    heif->setMaximumImageSizeLimit(context.get(), static_cast<int>(std::sqrt(static_cast<double>(MAX_PICTURE_PIXELS))));
     if (heif->readFromMemoryWithoutCopy(context.get(), data.data(), data.size(), nullptr).code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle* rawHandle = nullptr;
@@ -82,6 +84,10 @@ std::optional<TBitmap> decodeHeif(std::span<const uint8_t> data) {
     const int width = heif->handleGetWidth(handle.get());
     const int height = heif->handleGetHeight(handle.get());
     if (!pictureSizeAllowed(width, height)) return std::nullopt;
+    // A grid of tiles may name one small tile again and again: a picture far larger than its file
+    // is refused before it is decoded. Phones' pictures hold some ten pixels per byte.
+    constexpr int64_t MAX_PIXELS_PER_BYTE = 1024;
+    if (int64_t{width} * height > static_cast<int64_t>(data.size()) * MAX_PIXELS_PER_BYTE) return std::nullopt;
 
     heif_image* rawImage = nullptr;
     if (heif->decodeImage(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=

@@ -85,8 +85,9 @@ std::optional<TBitmap> decodeHeif(std::span<const uint8_t> data) {
     const int height = heif->handleGetHeight(handle.get());
     if (!pictureSizeAllowed(width, height)) return std::nullopt;
     // A grid of tiles may name one small tile again and again: a picture far larger than its file
-    // is refused before it is decoded. Phones' pictures hold some ten pixels per byte.
-    constexpr int64_t MAX_PIXELS_PER_BYTE = 1024;
+    // is refused before it is decoded. Phones' photos hold some ten pixels a byte, a blank 12 MP
+    // page about 1,500; this allows ten times more.
+    constexpr int64_t MAX_PIXELS_PER_BYTE = 16384;
     if (int64_t{width} * height > static_cast<int64_t>(data.size()) * MAX_PIXELS_PER_BYTE) return std::nullopt;
 
     heif_image* rawImage = nullptr;

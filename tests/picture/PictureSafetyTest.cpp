@@ -1,4 +1,5 @@
 #include "picture/BmpFormat.h"
+#include "picture/Picture.h"
 #include "picture/PictureLoader.h"
 
 #include "PictureTestSupport.h"
@@ -113,6 +114,24 @@ TEST(PictureLoader, RefusesOversizedHeadersBeforeReading) {
     ASSERT_TRUE(wide.has_value());
     EXPECT_EQ(wide->width, 65535);
     EXPECT_EQ(pixelAt(*wide, 65534, 0).r, 1);
+}
+
+// GIF, WebP and HEIF pictures may not claim more pixels than their file could code: such a claim
+// is refused before the canvas is allocated. Real pictures stay far inside that bound, even a
+// blank 12 MP page, which these formats code in a few hundred bytes to a few kilobytes.
+TEST(PictureLoader, PicturesFarLargerThanTheirFileAreRefusedOthersLoad) {
+    for (const char* name : {"blank_12mp.gif", "blank_12mp_lossless.webp", "blank_12mp.heic"}) {
+        SCOPED_TRACE(name);
+        const Image image = loadImage(std::string(TEST_DATA_DIR) + "/blank/" + name);
+        EXPECT_EQ(image.width, 4000);
+        EXPECT_EQ(image.height, 3000);
+    }
+    // A GIF header claiming a 11000 x 12000 screen and frame, and a few bytes of data.
+    std::vector<uint8_t> gif = {'G',  'I', 'F', '8', '9', 'a', 0xF8, 0x2A, 0xE0, 0x2E,
+                                0x80, 0,   0,   0,   0,   0,   255,  255,  255};
+    const std::vector<uint8_t> frame = {0x2C, 0, 0, 0, 0, 0xF8, 0x2A, 0xE0, 0x2E, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
+    gif.insert(gif.end(), frame.begin(), frame.end());
+    EXPECT_THROW(loadImage(std::span<const uint8_t>(gif)), PictureError);
 }
 
 TEST(Bmp, LyingHeadersAreHandledSafely) {

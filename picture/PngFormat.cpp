@@ -47,6 +47,9 @@ public:
     png_infop info = nullptr;
 };
 
+// The largest ancillary chunk read into memory; libpng builds configured with limits use the same.
+constexpr png_alloc_size_t MAX_CHUNK_BYTES = png_alloc_size_t{8} << 20;
+
 // libpng reports errors by jumping back here, so the two functions that call it
 // hold nothing but plain values and pointers.
 
@@ -56,6 +59,12 @@ bool readHeader(png_structp png, png_infop info, MemoryInput* input, uint32_t* w
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, input, readFromMemory);
     png_set_user_limits(png, static_cast<uint32_t>(MAX_PICTURE_SIDE), static_cast<uint32_t>(MAX_PICTURE_SIDE));
+    // Chunks that do not change the pixels and that libpng would read whole into memory (texts, an
+    // ICC profile, a suggested palette, Exif) are skipped unread: a text chunk may say it is
+    // gigabytes long. The other chunks are limited in size.
+    static constexpr png_byte SKIPPED[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, SKIPPED, 6);
+    png_set_chunk_malloc_max(png, MAX_CHUNK_BYTES);
     png_read_info(png, info);
     if (!pictureSizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info))) return false;
     png_set_expand(png);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
 #include <limits>
 
 #include "barcode/Exceptions.h"
@@ -99,6 +100,7 @@ std::vector<Symbol> scanFast(const TGreyPicture& picture, const ScanOptions& opt
 void checkOptions(const ScanOptions& options) {
     if (options.maxSymbols < 0) throw std::invalid_argument("maxSymbols must not be negative");
     if (options.timeout.count() < 0) throw std::invalid_argument("timeout must not be negative");
+    if (options.threads < 1) throw std::invalid_argument("threads must be at least 1");
     for (int length : options.eanAddons)
         if (length != 2 && length != 5) throw std::invalid_argument("EAN add-on lengths are 2 and 5");
     for (int length : options.itfLengths)
@@ -177,15 +179,34 @@ std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options) {
             // One bad candidate does not end the thorough scan; the stages below look again.
         }
     }
-    if (!enough()) {
-        deadline.check();
-        std::vector<Symbol> matrices = scanMatrices(picture, options, deadline);
+    if (options.threads > 1 && options.maxSymbols == 0) {
+        // Every symbol asked for: nothing found by one stage spares the other, so the looks of the
+        // matrix stage and the angles of the line stage are shared out among the threads. The
+        // result is the same as one after the other.
+        TMatrixStage matrixStage(picture, options, deadline);
+        TLineStage lineStage(picture, options, deadline);
+        std::vector<std::function<void()>> jobs;
+        for (int part = 0; part < matrixStage.parts(); ++part)
+            jobs.emplace_back([&matrixStage, part] { matrixStage.run(part); });
+        for (int part = 0; part < lineStage.parts(); ++part)
+            jobs.emplace_back([&lineStage, part] { lineStage.run(part); });
+        runJobs(jobs, options.threads);
+        std::vector<Symbol> matrices = matrixStage.finish();
+        std::vector<Symbol> read = lineStage.finish();
         found.insert(found.end(), std::make_move_iterator(matrices.begin()), std::make_move_iterator(matrices.end()));
-    }
-    if (!enough()) {
-        deadline.check();
-        std::vector<Symbol> lines = scanLines(picture, options, deadline);
-        found.insert(found.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+        found.insert(found.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    } else {
+        if (!enough()) {
+            deadline.check();
+            std::vector<Symbol> matrices = scanMatrices(picture, options, deadline);
+            found.insert(found.end(), std::make_move_iterator(matrices.begin()),
+                         std::make_move_iterator(matrices.end()));
+        }
+        if (!enough()) {
+            deadline.check();
+            std::vector<Symbol> lines = scanLines(picture, options, deadline);
+            found.insert(found.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+        }
     }
     std::vector<Symbol> symbols = mergeSymbols(std::move(found));
     if (options.maxSymbols > 0 && static_cast<int>(symbols.size()) > options.maxSymbols)

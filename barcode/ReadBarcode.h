@@ -78,6 +78,9 @@ struct ScanOptions {
     std::vector<int> eanAddons;    // UPC/EAN must carry an add-on of one of these lengths (2, 5); empty: optional
     std::vector<int> itfLengths;   // ITF lengths accepted; empty: the default ones
     std::chrono::milliseconds timeout{0}; // 0: no limit
+    // Thorough mode with every symbol asked for: at 2 or more, the one- and two-dimensional stages
+    // run at once on two threads. 1: everything runs on the calling thread.
+    int threads = 1;
 };
 
 struct Point {

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
@@ -152,10 +153,13 @@ private:
 
 int main(int argc, char** argv) {
     int status = 0;
-    const std::optional<batch::BatchOptions> options = batch::parseCommandLine(argc, argv, status);
+    std::optional<batch::BatchOptions> options = batch::parseCommandLine(argc, argv, status);
     if (!options) return status;
 
     const std::vector<batch::Input> inputs = batch::expandInputs(options->inputs);
+    // Cores that no picture of their own would keep busy help read the pictures there are.
+    const size_t pictureJobs = std::clamp<size_t>(inputs.size(), 1, static_cast<size_t>(options->jobs));
+    options->scan.threads = static_cast<int>(static_cast<size_t>(options->jobs) / pictureJobs);
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     batch::ProgressBar progress(stderr, options->progress && terminal && inputs.size() >= PROGRESS_MIN_PICTURES,
                                 inputs.size());

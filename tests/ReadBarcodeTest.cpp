@@ -114,6 +114,8 @@ TEST(ReadBarcode, RefusesViewsThatDoNotDescribeTheirPixels) {
     negativeMax.maxSymbols = -1;
     ScanOptions badAddon;
     badAddon.eanAddons = {3};
+    ScanOptions noThread;
+    noThread.threads = 0;
     for (const Case& c : std::vector<Case>{
              {ImageView(nullptr, 10, 10, PixelLayout::Grey), {}},
              {ImageView(&pixel, 0, 10, PixelLayout::Grey), {}},
@@ -123,6 +125,7 @@ TEST(ReadBarcode, RefusesViewsThatDoNotDescribeTheirPixels) {
              {ImageView(&pixel, 10, 10, PixelLayout::Rgb, 29), {}},
              {ImageView(&pixel, 1, 1, PixelLayout::Grey), negativeMax},
              {ImageView(&pixel, 1, 1, PixelLayout::Grey), badAddon},
+             {ImageView(&pixel, 1, 1, PixelLayout::Grey), noThread},
          })
         EXPECT_THROW(scan(c.view, c.options), std::invalid_argument);
 }
@@ -173,6 +176,30 @@ TEST(ReadBarcode, ConcurrentScansDoNotInterfere) {
             return same;
         }));
     for (auto& run : runs) EXPECT_TRUE(run.get());
+}
+
+// A thorough scan shared out among threads gives exactly what it gives on one: the same symbols,
+// places and angles, in the same order.
+TEST(ReadBarcode, ThreadsDoNotChangeTheResult) {
+    const auto describe = [](const std::vector<Symbol>& symbols) {
+        std::string out;
+        for (const Symbol& s : symbols) {
+            out += std::string(formatName(s.format)) + ":" + s.text + "@" + std::to_string(s.orientation);
+            for (const Point& p : s.points) out += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+            out += "\n";
+        }
+        return out;
+    };
+    for (const std::string file :
+         {"thorough/qr_and_ean13.png", "thorough/qr_and_ean13_inverted.png", "lines/ean13_rot30.png",
+          "lines/code128_two.png", "matrices/several.png", "matrices/dm_tiny.png", "matrices/dm_pin_noisy.jpg"}) {
+        const Image image = loadImage(dataPath(file));
+        ScanOptions one, two;
+        two.threads = 2;
+        const std::string alone = describe(scan(image.view(), one));
+        EXPECT_FALSE(alone.empty()) << file;
+        EXPECT_EQ(describe(scan(image.view(), two)), alone) << file;
+    }
 }
 
 // A picture with a QR code above an EAN-13 gives both, top to bottom, dark on light or light on dark;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <numbers>
+#include <utility>
 
 #include "barcode/Exceptions.h"
 #include "barcode/GlobalHistogramBinarizer.h"
@@ -121,8 +122,7 @@ void sampleLine(const TWorkPicture& work, const TLine& line, std::vector<uint8_t
     int64_t y = std::clamp(static_cast<int64_t>(line.y0 * ONE), int64_t{0}, maxY);
     const int64_t dx = static_cast<int64_t>(line.dx * ONE), dy = static_cast<int64_t>(line.dy * ONE);
     const size_t stride = static_cast<size_t>(work.width);
-    for (int i = 0; i < line.length; ++i, x += dx, y += dy) {
-        const int64_t cx = std::clamp(x, int64_t{0}, maxX), cy = std::clamp(y, int64_t{0}, maxY);
+    const auto sample = [&](int64_t cx, int64_t cy) {
         const int ix = static_cast<int>(cx >> 16), iy = static_cast<int>(cy >> 16);
         const uint32_t fx = static_cast<uint32_t>(cx & 0xffff) >> 8, fy = static_cast<uint32_t>(cy & 0xffff) >> 8;
         const uint8_t* p = work.pixels + static_cast<size_t>(iy) * stride + static_cast<size_t>(ix);
@@ -130,39 +130,77 @@ void sampleLine(const TWorkPicture& work, const TLine& line, std::vector<uint8_t
         const size_t down = iy + 1 < work.height ? stride : 0;
         const uint32_t top = p[0] * (256 - fx) + p[right] * fx;
         const uint32_t bottom = p[down] * (256 - fx) + p[down + right] * fx;
-        out[static_cast<size_t>(i)] = static_cast<uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
+        return static_cast<uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
+    };
+    const int64_t last = line.length - 1;
+    const int64_t endX = x + last * dx, endY = y + last * dy;
+    uint8_t* o = out.data();
+    if (endX >= 0 && endX <= maxX && endY >= 0 && endY <= maxY) {
+        // Both ends inside: so is every step between them.
+        for (int i = 0; i < line.length; ++i, x += dx, y += dy) o[i] = sample(x, y);
+        return;
+    }
+    for (int i = 0; i < line.length; ++i, x += dx, y += dy)
+        o[i] = sample(std::clamp(x, int64_t{0}, maxX), std::clamp(y, int64_t{0}, maxY));
+}
+
+// Packs the samples for which dark(i) holds into a row of n bits.
+template <typename Dark>
+void packRow(int n, TBitArray& row, Dark dark) {
+    if (row.size() != n) row = TBitArray(n);
+    std::vector<uint32_t>& words = row.bits();
+    for (int w = 0; w * 32 < n; ++w) {
+        const int base = w * 32, count = std::min(32, n - base);
+        uint32_t word = 0;
+        for (int b = 0; b < count; ++b) word |= static_cast<uint32_t>(dark(base + b)) << b;
+        words[static_cast<size_t>(w)] = word;
     }
 }
 
+// The samples in each block of the local threshold.
+constexpr int LOCAL_BLOCK = 8;
+
+// Scratch space of the local threshold, kept from line to line.
+struct TLocalScratch {
+    std::vector<uint8_t> lows, highs;
+    std::vector<int> thresholds, leftDistance, leftThreshold;
+};
+
 // The local threshold: the middle of the darkest and lightest level of the neighbouring blocks of
-// `block` samples; where they hold too little contrast (a quiet zone, or inside a wide bar), the
+// LOCAL_BLOCK samples; where they hold too little contrast (a quiet zone, or inside a wide bar), the
 // line's own histogram threshold decides.
-void binarizeLocal(const std::vector<uint8_t>& grey, int block, int lineThreshold, std::vector<uint8_t>& lows,
-                   std::vector<uint8_t>& highs, TBitArray& row) {
+void binarizeLocal(const std::vector<uint8_t>& grey, int lineThreshold, TLocalScratch& scratch, TBitArray& row) {
     const int n = static_cast<int>(grey.size());
-    if (row.size() == n)
-        row.clear();
-    else
-        row = TBitArray(n);
-    const int blocks = (n + block - 1) / block;
+    const int blocks = (n + LOCAL_BLOCK - 1) / LOCAL_BLOCK;
+    std::vector<uint8_t>& lows = scratch.lows;
+    std::vector<uint8_t>& highs = scratch.highs;
     lows.assign(static_cast<size_t>(blocks), 255);
     highs.assign(static_cast<size_t>(blocks), 0);
-    for (int i = 0; i < n; ++i) {
-        const size_t b = static_cast<size_t>(i / block);
-        lows[b] = std::min(lows[b], grey[static_cast<size_t>(i)]);
-        highs[b] = std::max(highs[b], grey[static_cast<size_t>(i)]);
+    for (int b = 0; b < blocks; ++b) {
+        uint8_t lo = 255, hi = 0;
+        const int end = std::min(n, (b + 1) * LOCAL_BLOCK);
+        for (int i = b * LOCAL_BLOCK; i < end; ++i) {
+            lo = std::min(lo, grey[static_cast<size_t>(i)]);
+            hi = std::max(hi, grey[static_cast<size_t>(i)]);
+        }
+        lows[static_cast<size_t>(b)] = lo;
+        highs[static_cast<size_t>(b)] = hi;
     }
     // Blocks with contrast split at their middle level; a flat block takes the threshold of the
     // nearest block with contrast, so that an evenly shaded quiet zone beside bars under uneven
     // light stays light. A line without contrast anywhere takes the line's threshold.
-    std::vector<int> thresholds(static_cast<size_t>(blocks), -1);
+    std::vector<int>& thresholds = scratch.thresholds;
+    thresholds.assign(static_cast<size_t>(blocks), -1);
     for (int b = 0; b < blocks; ++b) {
         const size_t l = static_cast<size_t>(std::max(b - 1, 0)), r = static_cast<size_t>(std::min(b + 1, blocks - 1));
         const int lo = std::min({lows[l], lows[static_cast<size_t>(b)], lows[r]});
         const int hi = std::max({highs[l], highs[static_cast<size_t>(b)], highs[r]});
         if (hi - lo >= 24) thresholds[static_cast<size_t>(b)] = (lo + hi + 1) / 2;
     }
-    std::vector<int> leftDistance(static_cast<size_t>(blocks)), leftThreshold(static_cast<size_t>(blocks), -1);
+    std::vector<int>& leftDistance = scratch.leftDistance;
+    std::vector<int>& leftThreshold = scratch.leftThreshold;
+    leftDistance.assign(static_cast<size_t>(blocks), 0);
+    leftThreshold.assign(static_cast<size_t>(blocks), -1);
     for (int b = 0, distance = 0, last = -1; b < blocks; ++b) {
         if (thresholds[static_cast<size_t>(b)] >= 0)
             last = thresholds[static_cast<size_t>(b)], distance = 0;
@@ -181,12 +219,9 @@ void binarizeLocal(const std::vector<uint8_t>& grey, int block, int lineThreshol
         const bool useRight = last >= 0 && (leftThreshold[at] < 0 || distance < leftDistance[at]);
         thresholds[at] = useRight ? last : leftThreshold[at] >= 0 ? leftThreshold[at] : lineThreshold;
     }
-    for (int b = 0; b < blocks; ++b) {
-        const int threshold = thresholds[static_cast<size_t>(b)];
-        const int end = std::min(n, (b + 1) * block);
-        for (int i = b * block; i < end; ++i)
-            if (grey[static_cast<size_t>(i)] < threshold) row.setBit(i, true);
-    }
+    const uint8_t* g = grey.data();
+    const int* t = thresholds.data();
+    packRow(n, row, [&](int i) { return g[i] < t[i / LOCAL_BLOCK]; });
 }
 
 // The fast path's row threshold: the valley of the line's histogram, on neighbour-sharpened levels.
@@ -198,15 +233,12 @@ int histogramThreshold(const std::vector<uint8_t>& grey) {
 
 void binarizeSharpened(const std::vector<uint8_t>& grey, int blackPoint, TBitArray& row) {
     const int n = static_cast<int>(grey.size());
-    if (row.size() == n)
-        row.clear();
-    else
-        row = TBitArray(n);
-    for (int x = 1; x + 1 < n; ++x) {
-        const size_t at = static_cast<size_t>(x);
-        const int sharpened = (4 * grey[at] - grey[at - 1] - grey[at + 1]) / 2;
-        if (sharpened < blackPoint) row.setBit(x, true);
-    }
+    const uint8_t* g = grey.data();
+    packRow(n, row, [&](int x) {
+        if (x < 1 || x + 1 >= n) return false;
+        const int sharpened = (4 * g[x] - g[x - 1] - g[x + 1]) / 2;
+        return sharpened < blackPoint;
+    });
 }
 
 // The stretches of a line that may hold a symbol: MIN_ELEMENTS bars and spaces in a row, none wider
@@ -304,11 +336,25 @@ bool chooseUpcEanFormat(Symbol& symbol, const ScanOptions& options) {
     return formatWanted(options, symbol.format);
 }
 
-class TLineScanner {
+// One read along one line, with the line that made it: reads of one line count once.
+struct TLineSighting {
+    TSighting sighting;
+    int line = 0;
+};
+
+// Directions of the scan lines: every 15 degrees; the reversed reads cover the other half turn.
+constexpr int ANGLES = 12;
+// Lines three pixels apart, finer than the fast pass's five rows: any symbol tall enough to read is
+// crossed by several lines at its own angle.
+constexpr float LINE_STEP = 3.0f;
+
+// Reads lines of the work picture and reports every read as a sighting. Each reader keeps its own
+// one-dimensional readers and scratch rows, so that readers on several threads share nothing but
+// the (unchanged) work picture.
+class TLineReader {
 public:
-    TLineScanner(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline,
-                 bool fullSize = false)
-        : FOptions(options), FDeadline(deadline), FHints(hintsFor(options)), FWork(workPicture(picture, fullSize)) {
+    TLineReader(const TWorkPicture& work, const ScanOptions& options, int firstLine)
+        : FOptions(options), FHints(hintsFor(options)), FWork(work), FLineNumber(firstLine) {
         const auto want = [&](Format f) { return formatWanted(options, f); };
         if (want(Format::Code128)) FReaders.push_back(std::make_unique<TCode128Reader>());
         if (want(Format::Code93)) FReaders.push_back(std::make_unique<TCode93Reader>());
@@ -322,50 +368,41 @@ public:
         FHints.remove(TDecodeHintType::POSSIBLE_FORMATS);
     }
 
-    std::vector<Symbol> run() {
-        if (FReaders.empty() || FWork.width < 2 || FWork.height < 2) return {};
-        // Lines three pixels apart, finer than the fast pass's five rows: any symbol tall enough to read is
-        // crossed by several lines at its own angle.
-        constexpr float step = 3.0f;
-        const bool inverted = FOptions.inverted.value_or(true);
-        constexpr int ANGLES = 12; // every 15 degrees; the reversed reads cover the other half turn
-        for (int a = 0; a < ANGLES; ++a) {
-            FDeadline.check();
-            const double radians = std::numbers::pi * a / ANGLES;
-            const float cosA = static_cast<float>(std::cos(radians)), sinA = static_cast<float>(std::sin(radians));
-            // Offsets along the normal (-sin, cos) that reach the picture's corners.
-            float lo = 1e9f, hi = -1e9f;
-            for (const auto& [cx, cy] : std::array<std::array<float, 2>, 4>{
-                     {{0, 0},
-                      {static_cast<float>(FWork.width - 1), 0},
-                      {0, static_cast<float>(FWork.height - 1)},
-                      {static_cast<float>(FWork.width - 1), static_cast<float>(FWork.height - 1)}}}) {
-                const float o = -sinA * cx + cosA * cy;
-                lo = std::min(lo, o);
-                hi = std::max(hi, o);
-            }
-            const int angleDegrees = static_cast<int>(std::lround(180.0 * a / ANGLES));
-            for (int k = 0;; ++k) {
-                const float offset = lo + step / 2 + static_cast<float>(k) * step;
-                if (offset > hi) break;
-                const std::optional<TLine> line = clipLine(cosA, sinA, offset, FWork.width, FWork.height);
-                if (!line) continue;
-                scanLine(*line, angleDegrees, inverted);
-            }
-            if (enough()) break;
+    bool empty() const { return FReaders.empty() || FWork.width < 2 || FWork.height < 2; }
+
+    // Every line at angle number `a` (of ANGLES), LINE_STEP apart across the whole picture.
+    void scanAngle(int a, bool inverted) {
+        const double radians = std::numbers::pi * a / ANGLES;
+        const float cosA = static_cast<float>(std::cos(radians)), sinA = static_cast<float>(std::sin(radians));
+        // Offsets along the normal (-sin, cos) that reach the picture's corners.
+        float lo = 1e9f, hi = -1e9f;
+        for (const auto& [cx, cy] : std::array<std::array<float, 2>, 4>{
+                 {{0, 0},
+                  {static_cast<float>(FWork.width - 1), 0},
+                  {0, static_cast<float>(FWork.height - 1)},
+                  {static_cast<float>(FWork.width - 1), static_cast<float>(FWork.height - 1)}}}) {
+            const float o = -sinA * cx + cosA * cy;
+            lo = std::min(lo, o);
+            hi = std::max(hi, o);
         }
-        if (FCandidates.empty() && std::max(FWork.width, FWork.height) <= FINE_SIDE) scanFine(step, inverted);
-        return finish();
+        const int angleDegrees = static_cast<int>(std::lround(180.0 * a / ANGLES));
+        for (int k = 0;; ++k) {
+            const float offset = lo + LINE_STEP / 2 + static_cast<float>(k) * LINE_STEP;
+            if (offset > hi) break;
+            const std::optional<TLine> line = clipLine(cosA, sinA, offset, FWork.width, FWork.height);
+            if (!line) continue;
+            scanLine(*line, angleDegrees, inverted);
+        }
     }
 
-    // Small pictures where nothing was seen: rows and columns again, sampled every half pixel, for
-    // bars of a pixel or two that the whole-pixel samples blur together.
-    void scanFine(float step, bool inverted) {
+    // Rows and columns sampled every half pixel, for bars of a pixel or two that the whole-pixel
+    // samples blur together.
+    void scanFine(bool inverted) {
         for (const int angleDegrees : {0, 90}) {
             const float cosA = angleDegrees == 0 ? 1.0f : 0.0f, sinA = angleDegrees == 0 ? 0.0f : 1.0f;
             const int across = angleDegrees == 0 ? FWork.height : FWork.width;
             for (int k = 0;; ++k) {
-                const float offset = step / 2 + static_cast<float>(k) * step;
+                const float offset = LINE_STEP / 2 + static_cast<float>(k) * LINE_STEP;
                 if (offset > static_cast<float>(across - 1)) break;
                 const float normal = angleDegrees == 0 ? offset : -offset;
                 std::optional<TLine> line = clipLine(cosA, sinA, normal, FWork.width, FWork.height);
@@ -378,48 +415,21 @@ public:
         }
     }
 
-    // True when lines parallel to the read from `from` to `to`, a few pixels beside it, read the
-    // same symbol at least once and nothing contradicts it.
-    bool confirm(const Symbol& symbol) {
-        if (symbol.points.size() < 2 || FReaders.empty() || FWork.width < 2 || FWork.height < 2) return false;
-        const Point from = symbol.points[0], to = symbol.points[1];
-        const float dx = to.x - from.x, dy = to.y - from.y;
-        const float length = std::hypot(dx, dy);
-        if (!(length >= 1.0f) || !std::isfinite(length)) return false;
-        const float cosA = dx / length, sinA = dy / length;
-        const float offset = -sinA * from.x + cosA * from.y;
-        const int angleDegrees = static_cast<int>(std::lround(std::atan2(sinA, cosA) * 180.0 / std::numbers::pi));
-        for (int k = -3; k <= 3; ++k) {
-            if (k == 0) continue; // the row that made the read
-            if (const std::optional<TLine> line =
-                    clipLine(cosA, sinA, offset + 2.0f * static_cast<float>(k), FWork.width, FWork.height))
-                scanLine(*line, (angleDegrees + 360) % 360, FOptions.inverted.value_or(true));
-        }
-        const std::vector<Symbol> seen = finish(1);
-        return std::any_of(seen.begin(), seen.end(),
-                           [&](const Symbol& s) { return s.format == symbol.format && s.text == symbol.text; });
-    }
-
-private:
-    bool enough() const {
-        if (FOptions.maxSymbols <= 0) return false;
-        int count = 0;
-        for (const TCandidate& c : FCandidates) count += c.confirmed(2) ? 1 : 0;
-        return count >= FOptions.maxSymbols;
-    }
-
     void scanLine(const TLine& line, int angleDegrees, bool inverted) {
         ++FLineNumber;
         sampleLine(FWork, line, FGrey);
         const int lineThreshold = histogramThreshold(FGrey);
         if (lineThreshold < 0) return; // too uniform to hold bars
-        binarizeLocal(FGrey, 8, lineThreshold, FLows, FHighs, FLineRow);
+        binarizeLocal(FGrey, lineThreshold, FLocal, FLineRow);
         if (decodeBursts(line, angleDegrees, inverted)) return;
         // The second way: the line's histogram valley on sharpened levels.
         binarizeSharpened(FGrey, lineThreshold, FLineRow);
         decodeBursts(line, angleDegrees, inverted);
     }
 
+    std::vector<TLineSighting> takeSightings() { return std::exchange(FSightings, {}); }
+
+private:
     bool decodeBursts(const TLine& line, int angleDegrees, bool inverted) {
         findBursts(FLineRow, FBursts);
         bool found = false;
@@ -472,7 +482,7 @@ private:
             const Point from = toPicture(x0), to = toPicture(x1);
             symbol->points = {from, to};
             symbol->orientation = (angleDegrees + (reversed ? 180 : 0)) % 360;
-            add({std::move(*symbol), from, to}, FLineNumber);
+            FSightings.push_back({{std::move(*symbol), from, to}, FLineNumber});
             found = true;
         }
         return found;
@@ -492,6 +502,101 @@ private:
         const int b1 = static_cast<int>(std::ceil(right + (endHalf + 5.0f) * module));
         if (a0 < 0 || b1 > FRow.size()) return false;
         return FRow.isRange(a0, a1, false) && FRow.isRange(b0, b1, false);
+    }
+
+    const ScanOptions& FOptions;
+    THints FHints;
+    const TWorkPicture& FWork;
+    std::vector<std::unique_ptr<TOneDReader>> FReaders;
+    std::vector<uint8_t> FGrey;
+    TLocalScratch FLocal;
+    TBitArray FLineRow;                      // the whole line
+    std::vector<std::array<int, 2>> FBursts; // its stretches that may hold a symbol
+    TBitArray FRow;                          // one of them, as the readers see it
+    int FRowStart = 0;
+    int FLineNumber = 0;
+    std::vector<TLineSighting> FSightings;
+};
+
+// Numbers of the lines of each pass, far apart so that no two lines share one.
+constexpr int LINES_PER_PASS = 1 << 20;
+int firstLineOfAngle(int a) { return a * LINES_PER_PASS; }
+constexpr int FIRST_FINE_LINE = ANGLES * LINES_PER_PASS;
+constexpr int FIRST_CONFIRMING_LINE = (ANGLES + 1) * LINES_PER_PASS;
+
+// The line stage: lines at every angle, their reads grouped into candidates, and the candidates that
+// enough lines confirm. The angles may be read on several threads (scanAngle), as long as their
+// sightings are handed to take() in the order of the angles: the result is then the same.
+class TLineScanner {
+public:
+    TLineScanner(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline,
+                 bool fullSize = false)
+        : FOptions(options), FDeadline(deadline), FWork(workPicture(picture, fullSize)) {}
+
+    bool empty() const { return TLineReader(FWork, FOptions, 0).empty(); }
+    bool inverted() const { return FOptions.inverted.value_or(true); }
+
+    std::vector<TLineSighting> scanAngle(int a) const {
+        FDeadline.check();
+        TLineReader reader(FWork, FOptions, firstLineOfAngle(a));
+        reader.scanAngle(a, inverted());
+        return reader.takeSightings();
+    }
+
+    void take(std::vector<TLineSighting> sightings) {
+        for (TLineSighting& s : sightings) add(std::move(s.sighting), s.line);
+    }
+
+    std::vector<Symbol> run() {
+        if (empty()) return {};
+        for (int a = 0; a < ANGLES; ++a) {
+            take(scanAngle(a));
+            if (enough()) break;
+        }
+        return finishAll();
+    }
+
+    // After every angle: small pictures where nothing was seen are read again finer.
+    std::vector<Symbol> finishAll() {
+        if (empty()) return {};
+        if (FCandidates.empty() && std::max(FWork.width, FWork.height) <= FINE_SIDE) {
+            TLineReader reader(FWork, FOptions, FIRST_FINE_LINE);
+            reader.scanFine(inverted());
+            take(reader.takeSightings());
+        }
+        return finish();
+    }
+
+    // True when lines parallel to the read from `from` to `to`, a few pixels beside it, read the
+    // same symbol at least once and nothing contradicts it.
+    bool confirm(const Symbol& symbol) {
+        if (symbol.points.size() < 2 || empty()) return false;
+        const Point from = symbol.points[0], to = symbol.points[1];
+        const float dx = to.x - from.x, dy = to.y - from.y;
+        const float length = std::hypot(dx, dy);
+        if (!(length >= 1.0f) || !std::isfinite(length)) return false;
+        const float cosA = dx / length, sinA = dy / length;
+        const float offset = -sinA * from.x + cosA * from.y;
+        const int angleDegrees = static_cast<int>(std::lround(std::atan2(sinA, cosA) * 180.0 / std::numbers::pi));
+        TLineReader reader(FWork, FOptions, FIRST_CONFIRMING_LINE);
+        for (int k = -3; k <= 3; ++k) {
+            if (k == 0) continue; // the row that made the read
+            if (const std::optional<TLine> line =
+                    clipLine(cosA, sinA, offset + 2.0f * static_cast<float>(k), FWork.width, FWork.height))
+                reader.scanLine(*line, (angleDegrees + 360) % 360, inverted());
+        }
+        take(reader.takeSightings());
+        const std::vector<Symbol> seen = finish(1);
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const Symbol& s) { return s.format == symbol.format && s.text == symbol.text; });
+    }
+
+private:
+    bool enough() const {
+        if (FOptions.maxSymbols <= 0) return false;
+        int count = 0;
+        for (const TCandidate& c : FCandidates) count += c.confirmed(2) ? 1 : 0;
+        return count >= FOptions.maxSymbols;
     }
 
     void add(TSighting sighting, int lineNumber) {
@@ -554,16 +659,8 @@ private:
 
     const ScanOptions& FOptions;
     const TDeadline& FDeadline;
-    THints FHints;
     TWorkPicture FWork;
-    std::vector<std::unique_ptr<TOneDReader>> FReaders;
-    std::vector<uint8_t> FGrey, FLows, FHighs;
-    TBitArray FLineRow;                      // the whole line
-    std::vector<std::array<int, 2>> FBursts; // its stretches that may hold a symbol
-    TBitArray FRow;                          // one of them, as the readers see it
-    int FRowStart = 0;
     std::vector<TCandidate> FCandidates;
-    int FLineNumber = 0;
 };
 
 // True when lines beside a one-dimensional read, at the picture's full size, read the same symbol.
@@ -595,16 +692,46 @@ std::optional<Symbol> scanRows(const TGreyPicture& picture, const ScanOptions& o
     return std::nullopt;
 }
 
-} // namespace
-
-std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline) {
-    std::vector<Symbol> symbols = TLineScanner(picture, options, deadline).run();
-    // A row read stands when lines beside it agree; one that the line scan saw needs nothing more.
+// A row read stands when lines beside it agree; one that the line scan saw needs nothing more.
+void addRowRead(std::vector<Symbol>& symbols, const TGreyPicture& picture, const ScanOptions& options,
+                const TDeadline& deadline) {
     if (std::optional<Symbol> row = scanRows(picture, options)) {
         const bool seen = std::any_of(symbols.begin(), symbols.end(),
                                       [&](const Symbol& s) { return s.format == row->format && s.text == row->text; });
         if (!seen && confirmRowRead(picture, *row, options, deadline)) symbols.push_back(std::move(*row));
     }
+}
+
+} // namespace
+
+std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline) {
+    std::vector<Symbol> symbols = TLineScanner(picture, options, deadline).run();
+    addRowRead(symbols, picture, options, deadline);
+    return symbols;
+}
+
+struct TLineStage::TState {
+    const TGreyPicture& picture;
+    const ScanOptions& options;
+    const TDeadline& deadline;
+    TLineScanner scanner;
+    std::vector<std::vector<TLineSighting>> angles;
+};
+
+TLineStage::TLineStage(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline)
+    : FState(std::make_unique<TState>(TState{picture, options, deadline, TLineScanner(picture, options, deadline),
+                                             std::vector<std::vector<TLineSighting>>(ANGLES)})) {}
+
+TLineStage::~TLineStage() = default;
+
+int TLineStage::parts() const { return FState->scanner.empty() ? 0 : ANGLES; }
+
+void TLineStage::run(int part) { FState->angles.at(static_cast<size_t>(part)) = FState->scanner.scanAngle(part); }
+
+std::vector<Symbol> TLineStage::finish() {
+    for (std::vector<TLineSighting>& sightings : FState->angles) FState->scanner.take(std::move(sightings));
+    std::vector<Symbol> symbols = FState->scanner.finishAll();
+    addRowRead(symbols, FState->picture, FState->options, FState->deadline);
     return symbols;
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -127,6 +128,18 @@ TView enlarge(const TView& in, int factor, int border) {
         const uint8_t* lower = rowAt(y0 + 1);
         uint8_t* o = out.grey.data() + static_cast<size_t>(y + border) * static_cast<size_t>(out.width) +
                      static_cast<size_t>(border);
+        if (factor == 2) {
+            // Every weight is a quarter or three: the same sums in whole numbers (sixteenths).
+            const uint32_t wy4 = static_cast<uint32_t>(wy * 4);
+            for (size_t x = 0; x < columns.size(); ++x) {
+                const TColumn& column = columns[x];
+                const uint32_t wx4 = static_cast<uint32_t>(column.weight * 4);
+                const uint32_t top = upper[column.left] * (4 - wx4) + upper[column.right] * wx4;
+                const uint32_t bottom = lower[column.left] * (4 - wx4) + lower[column.right] * wx4;
+                o[x] = static_cast<uint8_t>((top * (4 - wy4) + bottom * wy4 + 8) >> 4);
+            }
+            continue;
+        }
         for (size_t x = 0; x < columns.size(); ++x) {
             const TColumn& column = columns[x];
             const float wx = column.weight;
@@ -141,41 +154,55 @@ TView enlarge(const TView& in, int factor, int border) {
 }
 
 // The views worth looking at, cheapest first.
-std::vector<TView> viewsOf(const TGreyPicture& picture) {
+// A view to scan: one made already, or one to enlarge from it when its pass runs (enlarging is
+// costly, and is then done on the thread that scans the view).
+struct TViewSource {
+    std::shared_ptr<const TView> view;
+    int factor = 1; // above 1: `view` enlarged by this factor, with `border` pixels of its edge level
+    int border = 0;
+    bool brief = false;
+
+    // The view itself; `storage` keeps an enlarged one.
+    const TView& get(std::optional<TView>& storage) const {
+        if (factor == 1) return *view;
+        storage = enlarge(*view, factor, border);
+        storage->brief = brief;
+        return *storage;
+    }
+};
+
+std::vector<TViewSource> viewsOf(const TGreyPicture& picture) {
     TView base;
     base.width = picture.width;
     base.height = picture.height;
     base.grey.assign(picture.pixels(),
                      picture.pixels() + static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
-    std::vector<TView> views;
+    std::vector<TViewSource> views;
     const int shorter = std::min(base.width, base.height);
     if (shorter < SMALL_SIDE) {
         // Tiny pictures: the binarizer needs 40 pixels a side and the detectors a few pixels a module.
         const int factor = std::clamp((2 * SMALL_SIDE + shorter - 1) / std::max(1, shorter), 2, 16);
-        views.push_back(enlarge(base, factor, 4 * factor));
-        views.push_back(std::move(base));
+        auto tiny = std::make_shared<const TView>(std::move(base));
+        views.push_back({tiny, factor, 4 * factor});
+        views.push_back({tiny});
         return views;
     }
     while (static_cast<long long>(base.width) * base.height > MAX_VIEW_PIXELS) base = halve(base);
     const bool large = static_cast<long long>(base.width) * base.height > MAX_VIEW_PIXELS / 4;
-    // Small modules read better doubled (a brief look, after the others).
-    std::optional<TView> twice;
-    if (!large) {
-        twice = enlarge(base, 2, 0);
-        twice->brief = true;
-    }
     // Then halved, again and again while the shorter side keeps MIN_HALVED_SIDE pixels: noisy
     // photos and dot-peened marks, whose dots merge into modules, read better smaller.
     std::optional<TView> half;
     if (std::min(base.width, base.height) / 2 >= MIN_HALVED_SIDE) half = halve(base);
-    views.push_back(std::move(base));
+    auto full = std::make_shared<const TView>(std::move(base));
+    views.push_back({full});
     while (half) {
         std::optional<TView> next;
         if (std::min(half->width, half->height) / 2 >= MIN_HALVED_SIDE) next = halve(*half);
-        views.push_back(std::move(*half));
+        views.push_back({std::make_shared<const TView>(std::move(*half))});
         half = std::move(next);
     }
-    if (twice) views.push_back(std::move(*twice));
+    // Small modules read better doubled (a brief look, after the others).
+    if (!large) views.push_back({full, 2, 0, true});
     return views;
 }
 
@@ -741,20 +768,69 @@ private:
     std::vector<Symbol> FSymbols;
 };
 
+// Each view once, and again inverted when light-on-dark symbols are wanted (but for a brief look).
+struct TMatrixPass {
+    size_t view = 0;
+    bool inverted = false;
+};
+
+std::vector<TMatrixPass> passesOf(const std::vector<TViewSource>& views, const ScanOptions& options) {
+    const bool tryInverted = options.inverted.value_or(true);
+    std::vector<TMatrixPass> passes;
+    for (size_t v = 0; v < views.size(); ++v)
+        for (int pass = 0; pass < (tryInverted && !views[v].brief ? 2 : 1); ++pass) passes.push_back({v, pass == 1});
+    return passes;
+}
+
 } // namespace
 
 std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline) {
     TMatrixScan scan(options, deadline);
     if (!scan.wanted()) return {};
-    const bool tryInverted = options.inverted.value_or(true);
-    for (const TView& view : viewsOf(picture)) {
-        for (int pass = 0; pass < (tryInverted && !view.brief ? 2 : 1); ++pass) {
-            if (scan.enough()) break;
-            deadline.check();
-            scan.scanView(view, pass == 1);
-        }
+    const std::vector<TViewSource> views = viewsOf(picture);
+    std::optional<TView> enlarged;
+    for (const TMatrixPass& pass : passesOf(views, options)) {
+        if (scan.enough()) break;
+        deadline.check();
+        scan.scanView(views[pass.view].get(enlarged), pass.inverted);
     }
     return scan.takeSymbols();
+}
+
+struct TMatrixStage::TState {
+    const ScanOptions& options;
+    const TDeadline& deadline;
+    std::vector<TViewSource> views;
+    std::vector<TMatrixPass> passes;
+    std::vector<std::vector<Symbol>> found; // by pass
+};
+
+TMatrixStage::TMatrixStage(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline)
+    : FState(std::make_unique<TState>(TState{options, deadline, {}, {}, {}})) {
+    if (!TMatrixScan(options, deadline).wanted()) return;
+    FState->views = viewsOf(picture);
+    FState->passes = passesOf(FState->views, options);
+    FState->found.resize(FState->passes.size());
+}
+
+TMatrixStage::~TMatrixStage() = default;
+
+int TMatrixStage::parts() const { return static_cast<int>(FState->passes.size()); }
+
+void TMatrixStage::run(int part) {
+    const TMatrixPass& pass = FState->passes.at(static_cast<size_t>(part));
+    FState->deadline.check();
+    TMatrixScan scan(FState->options, FState->deadline);
+    std::optional<TView> enlarged;
+    scan.scanView(FState->views[pass.view].get(enlarged), pass.inverted);
+    FState->found[static_cast<size_t>(part)] = scan.takeSymbols();
+}
+
+std::vector<Symbol> TMatrixStage::finish() {
+    std::vector<Symbol> symbols;
+    for (std::vector<Symbol>& found : FState->found)
+        symbols.insert(symbols.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    return symbols;
 }
 
 } // namespace barcode

@@ -1,7 +1,12 @@
 #include "barcode/Thorough/Stages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace barcode {
 
@@ -230,6 +235,37 @@ std::vector<Symbol> mergeSymbols(std::vector<Symbol> symbols) {
         groups = std::move(rest);
     }
     return ordered;
+}
+
+void runJobs(const std::vector<std::function<void()>>& jobs, int threads) {
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex errorMutex;
+    std::exception_ptr error;
+    const auto work = [&] {
+        for (size_t i = next++; i < jobs.size() && !failed; i = next++) {
+            try {
+                jobs[i]();
+            } catch (...) {
+                const std::lock_guard lock(errorMutex);
+                if (!error) error = std::current_exception();
+                failed = true;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        const size_t wanted = std::min(jobs.size(), static_cast<size_t>(std::max(threads, 1))) - (jobs.empty() ? 0 : 1);
+        for (size_t t = 0; t < wanted; ++t) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break; // no more threads to be had: the others do the work
+            }
+        }
+        work();
+    } // the helpers are joined here
+    if (error) std::rethrow_exception(error);
 }
 
 } // namespace barcode

@@ -3,6 +3,7 @@
 // the caller's options, and the turn of a reader's result into a public symbol.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,5 +57,44 @@ std::vector<Symbol> mergeSymbols(std::vector<Symbol> symbols);
 // one bad candidate, and calls deadline.check() between passes.
 std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
 std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
+
+// The line stage in parts that may run at once, each on any thread: run(part) for every part in
+// [0, parts()), then finish(), which gives exactly what scanLines gives when every symbol is asked for.
+class TLineStage {
+public:
+    TLineStage(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
+    ~TLineStage();
+    TLineStage(const TLineStage&) = delete;
+    TLineStage& operator=(const TLineStage&) = delete;
+
+    int parts() const;
+    void run(int part);
+    std::vector<Symbol> finish();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};
+
+// The matrix stage in parts likewise: each part is one look at one view of the picture.
+class TMatrixStage {
+public:
+    TMatrixStage(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
+    ~TMatrixStage();
+    TMatrixStage(const TMatrixStage&) = delete;
+    TMatrixStage& operator=(const TMatrixStage&) = delete;
+
+    int parts() const;
+    void run(int part);
+    std::vector<Symbol> finish();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};
+
+// Runs every job, on the calling thread and up to threads - 1 others. When a job raises, the jobs
+// not yet started are skipped and the first error is raised again here, once all threads are done.
+void runJobs(const std::vector<std::function<void()>>& jobs, int threads);
 
 } // namespace barcode

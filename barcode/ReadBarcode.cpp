@@ -168,24 +168,29 @@ std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options) {
     // The fast pass reads two-dimensional symbols, which carry their own error correction. A
     // one-dimensional read of a single row is not sure enough here: the line scan below reads those
     // along many lines and reports only what a second line confirms.
-    ScanOptions matrixOptions = options;
-    matrixOptions.formats.clear();
-    for (Format format : {Format::QrCode, Format::DataMatrix})
-        if (formatWanted(options, format)) matrixOptions.formats.push_back(format);
-    if (!matrixOptions.formats.empty()) {
-        try {
-            found = scanFast(picture, matrixOptions, false);
-        } catch (const EBarcodeError&) {
-            // One bad candidate does not end the thorough scan; the stages below look again.
+    const auto fastMatrixPass = [&] {
+        ScanOptions matrixOptions = options;
+        matrixOptions.formats.clear();
+        for (Format format : {Format::QrCode, Format::DataMatrix})
+            if (formatWanted(options, format)) matrixOptions.formats.push_back(format);
+        if (!matrixOptions.formats.empty()) {
+            try {
+                return scanFast(picture, matrixOptions, false);
+            } catch (const EBarcodeError&) {
+                // One bad candidate does not end the thorough scan; the stages below look again.
+            }
         }
-    }
-    if (options.threads > 1 && options.maxSymbols == 0) {
-        // Every symbol asked for: nothing found by one stage spares the other, so the looks of the
-        // matrix stage and the angles of the line stage are shared out among the threads. The
-        // result is the same as one after the other.
+        return std::vector<Symbol>{};
+    };
+    const bool shared = options.threads > 1 && options.maxSymbols == 0;
+    if (!shared) found = fastMatrixPass();
+    if (shared) {
+        // Every symbol asked for: nothing found by one stage spares the other, so the fast pass, the
+        // looks of the matrix stage and the parts of the line stage are shared out among the
+        // threads. The result is the same as one after the other.
         TMatrixStage matrixStage(picture, options, deadline);
         TLineStage lineStage(picture, options, deadline);
-        std::vector<std::function<void()>> jobs;
+        std::vector<std::function<void()>> jobs{[&] { found = fastMatrixPass(); }};
         for (int part = 0; part < matrixStage.parts(); ++part)
             jobs.emplace_back([&matrixStage, part] { matrixStage.run(part); });
         for (int part = 0; part < lineStage.parts(); ++part)

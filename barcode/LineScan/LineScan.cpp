@@ -20,6 +20,7 @@
 #include "barcode/OneD/EAN13Reader.h"
 #include "barcode/OneD/EAN8Reader.h"
 #include "barcode/OneD/ITFReader.h"
+#include "barcode/OneD/UPCEANReader.h"
 #include "barcode/OneD/UPCEReader.h"
 #include "barcode/ScanManager.h"
 #include "barcode/Thorough/Stages.h"
@@ -366,6 +367,7 @@ public:
         if (want(Format::UpcE)) FReaders.push_back(std::make_unique<TUPCEReader>());
         // The readers see every format they are asked for; the choice between them is made here.
         FHints.remove(TDecodeHintType::POSSIBLE_FORMATS);
+        for (const auto& reader : FReaders) FUpcEan.push_back(dynamic_cast<TUPCEANReader*>(reader.get()));
     }
 
     bool empty() const { return FReaders.empty() || FWork.width < 2 || FWork.height < 2; }
@@ -457,10 +459,17 @@ private:
 
     bool decodeRow(const TLine& line, int angleDegrees, bool reversed) {
         bool found = false;
-        for (const auto& reader : FReaders) {
+        // The UPC/EAN readers all start at the row's first start guard: it is looked for once.
+        std::optional<std::optional<TGuardRange>> startGuard;
+        for (size_t r = 0; r < FReaders.size(); ++r) {
             std::unique_ptr<TReadResult> result;
             try {
-                result = reader->decodeRow(0, FRow, &FHints);
+                if (TUPCEANReader* upcEan = FUpcEan[r]) {
+                    if (!startGuard) startGuard = TUPCEANReader::findStartGuardPattern(FRow);
+                    if (*startGuard) result = upcEan->doDecodeRow(0, FRow, **startGuard, &FHints);
+                } else {
+                    result = FReaders[r]->decodeRow(0, FRow, &FHints);
+                }
             } catch (const EBarcodeError&) {
                 continue; // a malformed candidate is skipped
             }
@@ -508,6 +517,7 @@ private:
     THints FHints;
     const TWorkPicture& FWork;
     std::vector<std::unique_ptr<TOneDReader>> FReaders;
+    std::vector<TUPCEANReader*> FUpcEan; // each reader as a UPC/EAN reader, or null
     std::vector<uint8_t> FGrey;
     TLocalScratch FLocal;
     TBitArray FLineRow;                      // the whole line
@@ -693,20 +703,19 @@ std::optional<Symbol> scanRows(const TGreyPicture& picture, const ScanOptions& o
 }
 
 // A row read stands when lines beside it agree; one that the line scan saw needs nothing more.
-void addRowRead(std::vector<Symbol>& symbols, const TGreyPicture& picture, const ScanOptions& options,
-                const TDeadline& deadline) {
-    if (std::optional<Symbol> row = scanRows(picture, options)) {
-        const bool seen = std::any_of(symbols.begin(), symbols.end(),
-                                      [&](const Symbol& s) { return s.format == row->format && s.text == row->text; });
-        if (!seen && confirmRowRead(picture, *row, options, deadline)) symbols.push_back(std::move(*row));
-    }
+void addRowRead(std::vector<Symbol>& symbols, std::optional<Symbol> row, const TGreyPicture& picture,
+                const ScanOptions& options, const TDeadline& deadline) {
+    if (!row) return;
+    const bool seen = std::any_of(symbols.begin(), symbols.end(),
+                                  [&](const Symbol& s) { return s.format == row->format && s.text == row->text; });
+    if (!seen && confirmRowRead(picture, *row, options, deadline)) symbols.push_back(std::move(*row));
 }
 
 } // namespace
 
 std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline) {
     std::vector<Symbol> symbols = TLineScanner(picture, options, deadline).run();
-    addRowRead(symbols, picture, options, deadline);
+    addRowRead(symbols, scanRows(picture, options), picture, options, deadline);
     return symbols;
 }
 
@@ -716,22 +725,29 @@ struct TLineStage::TState {
     const TDeadline& deadline;
     TLineScanner scanner;
     std::vector<std::vector<TLineSighting>> angles;
+    std::optional<Symbol> row; // the default scan's row read
 };
 
 TLineStage::TLineStage(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline)
     : FState(std::make_unique<TState>(TState{picture, options, deadline, TLineScanner(picture, options, deadline),
-                                             std::vector<std::vector<TLineSighting>>(ANGLES)})) {}
+                                             std::vector<std::vector<TLineSighting>>(ANGLES), std::nullopt})) {}
 
 TLineStage::~TLineStage() = default;
 
-int TLineStage::parts() const { return FState->scanner.empty() ? 0 : ANGLES; }
+// Every angle, and the default scan's rows.
+int TLineStage::parts() const { return FState->scanner.empty() ? 1 : ANGLES + 1; }
 
-void TLineStage::run(int part) { FState->angles.at(static_cast<size_t>(part)) = FState->scanner.scanAngle(part); }
+void TLineStage::run(int part) {
+    if (part == parts() - 1)
+        FState->row = scanRows(FState->picture, FState->options);
+    else
+        FState->angles.at(static_cast<size_t>(part)) = FState->scanner.scanAngle(part);
+}
 
 std::vector<Symbol> TLineStage::finish() {
     for (std::vector<TLineSighting>& sightings : FState->angles) FState->scanner.take(std::move(sightings));
     std::vector<Symbol> symbols = FState->scanner.finishAll();
-    addRowRead(symbols, FState->picture, FState->options, FState->deadline);
+    addRowRead(symbols, std::move(FState->row), FState->picture, FState->options, FState->deadline);
     return symbols;
 }
 

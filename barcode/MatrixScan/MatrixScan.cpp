@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -120,6 +121,23 @@ TView enlarge(const TView& in, int factor, int border) {
     const auto rowAt = [&](int y) {
         return in.grey.data() + static_cast<size_t>(std::clamp(y, 0, in.height - 1)) * static_cast<size_t>(in.width);
     };
+    // Factor 2: input rows widened to four times their levels, the last two kept.
+    std::array<std::vector<uint16_t>, 2> wide;
+    std::array<const uint8_t*, 2> wideOf{nullptr, nullptr};
+    size_t nextWide = 0;
+    const auto widened = [&](const uint8_t* row) -> const std::vector<uint16_t>& {
+        for (size_t i = 0; i < 2; ++i)
+            if (wideOf[i] == row) return wide[i];
+        const size_t i = nextWide;
+        nextWide ^= 1;
+        wide[i].resize(columns.size());
+        for (size_t x = 0; x < columns.size(); ++x) {
+            const uint32_t wx4 = static_cast<uint32_t>(columns[x].weight * 4);
+            wide[i][x] = static_cast<uint16_t>(row[columns[x].left] * (4 - wx4) + row[columns[x].right] * wx4);
+        }
+        wideOf[i] = row;
+        return wide[i];
+    };
     for (int y = 0; y < in.height * factor; ++y) {
         const float fy = sampleAt(y);
         const int y0 = static_cast<int>(std::floor(fy));
@@ -129,15 +147,13 @@ TView enlarge(const TView& in, int factor, int border) {
         uint8_t* o = out.grey.data() + static_cast<size_t>(y + border) * static_cast<size_t>(out.width) +
                      static_cast<size_t>(border);
         if (factor == 2) {
-            // Every weight is a quarter or three: the same sums in whole numbers (sixteenths).
+            // Every weight is a quarter or three: the same sums in whole numbers (sixteenths), each
+            // input row widened once.
             const uint32_t wy4 = static_cast<uint32_t>(wy * 4);
-            for (size_t x = 0; x < columns.size(); ++x) {
-                const TColumn& column = columns[x];
-                const uint32_t wx4 = static_cast<uint32_t>(column.weight * 4);
-                const uint32_t top = upper[column.left] * (4 - wx4) + upper[column.right] * wx4;
-                const uint32_t bottom = lower[column.left] * (4 - wx4) + lower[column.right] * wx4;
-                o[x] = static_cast<uint8_t>((top * (4 - wy4) + bottom * wy4 + 8) >> 4);
-            }
+            const std::vector<uint16_t>& top = widened(upper);
+            const std::vector<uint16_t>& bottom = widened(lower);
+            for (size_t x = 0; x < columns.size(); ++x)
+                o[x] = static_cast<uint8_t>((top[x] * (4 - wy4) + bottom[x] * wy4 + 8) >> 4);
             continue;
         }
         for (size_t x = 0; x < columns.size(); ++x) {
@@ -329,17 +345,26 @@ TPatches busyPatches(const TBitMatrix& bits) {
     result.label.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), -1);
     std::vector<int> members;
     std::vector<uint8_t> busy(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    // Each cell's row of CELL (8) pixels is one byte of its row's bits: its dark pixels, the colour
+    // changes within it and those from the row above are counted a byte at a time.
+    static_assert(CELL == 8, "a cell row is one byte");
+    const std::vector<uint32_t>& words = bits.bits();
+    const size_t rowSize = static_cast<size_t>(bits.rowSize());
+    const auto cellByte = [&](int x, int y) {
+        return (words[static_cast<size_t>(y) * rowSize + static_cast<size_t>(x >> 5)] >> (x & 31)) & 0xffu;
+    };
     for (int cy = 0; cy < rows; ++cy)
         for (int cx = 0; cx < columns; ++cx) {
             int horizontal = 0, vertical = 0, black = 0;
-            for (int i = 0; i < CELL; ++i)
-                for (int j = 0; j < CELL; ++j) {
-                    const int x = cx * CELL + j, y = cy * CELL + i;
-                    const bool b = bits.getBit(x, y);
-                    black += b ? 1 : 0;
-                    if (j > 0 && b != bits.getBit(x - 1, y)) ++horizontal;
-                    if (i > 0 && b != bits.getBit(x, y - 1)) ++vertical;
-                }
+            const int x = cx * CELL;
+            uint32_t above = 0;
+            for (int i = 0; i < CELL; ++i) {
+                const uint32_t row = cellByte(x, cy * CELL + i);
+                black += std::popcount(row);
+                horizontal += std::popcount((row ^ (row << 1)) & 0xfeu);
+                if (i > 0) vertical += std::popcount(row ^ above);
+                above = row;
+            }
             // Both directions change colour, and neither colour fills the cell.
             const bool textured =
                 horizontal >= 3 && vertical >= 3 && black >= CELL * CELL / 8 && black <= CELL * CELL * 7 / 8;

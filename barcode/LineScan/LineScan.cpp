@@ -388,13 +388,31 @@ public:
             hi = std::max(hi, o);
         }
         const int angleDegrees = static_cast<int>(std::lround(180.0 * a / ANGLES));
-        for (int k = 0;; ++k) {
+        const int lines = static_cast<int>((hi - lo) / LINE_STEP) + 1;
+        const int first = FLineNumber;
+        std::vector<uint8_t> read(static_cast<size_t>(lines) + 1, 0);
+        const auto scanAt = [&](int k) {
             const float offset = lo + LINE_STEP / 2 + static_cast<float>(k) * LINE_STEP;
-            if (offset > hi) break;
+            if (offset > hi) return;
             const std::optional<TLine> line = clipLine(cosA, sinA, offset, FWork.width, FWork.height);
-            if (!line) continue;
-            scanLine(*line, angleDegrees, inverted);
+            if (!line) return;
+            const size_t before = FSightings.size();
+            scanLine(*line, angleDegrees, inverted, first + k);
+            read[static_cast<size_t>(k)] = FSightings.size() > before ? 1 : 0;
+        };
+        // Small pictures: every line. Larger ones: every second line, then the lines between where
+        // a neighbour read something, for the second line that confirms it. A symbol that fewer
+        // than two lines two steps apart cross is too thin to read in a photo anyway.
+        const bool everyLine = std::max(FWork.width, FWork.height) <= FINE_SIDE;
+        for (int k = 0; k < lines; k += everyLine ? 1 : 2) scanAt(k);
+        if (!everyLine) {
+            for (int k = 1; k < lines; k += 2)
+                if (read[static_cast<size_t>(k - 1)] != 0 || read[static_cast<size_t>(k + 1)] != 0) scanAt(k);
+            // Reads in the order of the lines, as if every line had been read in turn.
+            std::stable_sort(FSightings.begin(), FSightings.end(),
+                             [](const TLineSighting& x, const TLineSighting& y) { return x.line < y.line; });
         }
+        FLineNumber = first + lines;
     }
 
     // Rows and columns sampled every half pixel, for bars of a pixel or two that the whole-pixel
@@ -417,8 +435,9 @@ public:
         }
     }
 
-    void scanLine(const TLine& line, int angleDegrees, bool inverted) {
-        ++FLineNumber;
+    // Reads along one line; `number` tells the line apart from the others (the next one by default).
+    void scanLine(const TLine& line, int angleDegrees, bool inverted, std::optional<int> number = std::nullopt) {
+        FLineNumber = number ? *number : FLineNumber + 1;
         sampleLine(FWork, line, FGrey);
         const int lineThreshold = histogramThreshold(FGrey);
         if (lineThreshold < 0) return; // too uniform to hold bars

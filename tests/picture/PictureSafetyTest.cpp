@@ -116,11 +116,11 @@ TEST(PictureLoader, RefusesOversizedHeadersBeforeReading) {
     EXPECT_EQ(pixelAt(*wide, 65534, 0).r, 1);
 }
 
-// GIF, WebP and HEIF pictures may not claim more pixels than their file could code: such a claim
-// is refused before the canvas is allocated. Real pictures stay far inside that bound, even a
-// blank 12 MP page, which these formats code in a few hundred bytes to a few kilobytes.
+// GIF, WebP, HEIF and run-length BMP pictures may not claim more pixels than their file could
+// code: such a claim is refused before the canvas is allocated. Real pictures stay far inside that
+// bound, even a blank 12 MP page, which these formats code in a few hundred bytes to 100 KB.
 TEST(PictureLoader, PicturesFarLargerThanTheirFileAreRefusedOthersLoad) {
-    for (const char* name : {"blank_12mp.gif", "blank_12mp_lossless.webp", "blank_12mp.heic"}) {
+    for (const char* name : {"blank_12mp.gif", "blank_12mp_lossless.webp", "blank_12mp.heic", "blank_12mp_rle8.bmp"}) {
         SCOPED_TRACE(name);
         const Image image = loadImage(std::string(TEST_DATA_DIR) + "/blank/" + name);
         EXPECT_EQ(image.width, 4000);
@@ -132,6 +132,10 @@ TEST(PictureLoader, PicturesFarLargerThanTheirFileAreRefusedOthersLoad) {
     const std::vector<uint8_t> frame = {0x2C, 0, 0, 0, 0, 0xF8, 0x2A, 0xE0, 0x2E, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
     gif.insert(gif.end(), frame.begin(), frame.end());
     EXPECT_THROW(loadImage(std::span<const uint8_t>(gif)), PictureError);
+    // Run-length BMPs of 88 and 107 bytes claiming 77 and 56 million pixels (found by fuzzing:
+    // each took seconds and hundreds of megabytes).
+    for (const char* name : {"rle4_claiming_77_mpx.bmp", "rle4_top_down_claiming_56_mpx.bmp"})
+        EXPECT_THROW(loadImage(std::string(TEST_DATA_DIR) + "/fuzz/fuzz_picture_bmp/" + name), PictureError) << name;
 }
 
 TEST(Bmp, LyingHeadersAreHandledSafely) {

@@ -40,7 +40,7 @@ barcode::ScanOptions makeOptions(const std::vector<barcode::Format>& formats, co
                                  std::optional<bool> inverted, bool pure, const std::string& characterSet,
                                  int maxSymbols, bool code39CheckDigit, bool code39Extended, bool gs1,
                                  const std::vector<int>& eanAddons, const std::vector<int>& itfLengths,
-                                 double timeout) {
+                                 double timeout, int threads) {
     barcode::ScanOptions options;
     options.formats = formats;
     if (mode == "fast")
@@ -62,6 +62,7 @@ barcode::ScanOptions makeOptions(const std::vector<barcode::Format>& formats, co
     if (!std::isfinite(timeout) || timeout < 0 || timeout > 1e9)
         throw py::value_error("timeout must be a number of seconds between 0 and 1e9");
     options.timeout = std::chrono::milliseconds(static_cast<long long>(std::ceil(timeout * 1000)));
+    options.threads = threads;
     return options;
 }
 
@@ -126,7 +127,7 @@ PYBIND11_MODULE(_readbarcode, m) {
              py::arg("pure") = false, py::arg("character_set") = "", py::arg("max_symbols") = 0,
              py::arg("code39_check_digit") = false, py::arg("code39_extended") = false, py::arg("gs1") = false,
              py::arg("ean_addons") = std::vector<int>{}, py::arg("itf_lengths") = std::vector<int>{},
-             py::arg("timeout") = 0.0);
+             py::arg("timeout") = 0.0, py::arg("threads") = 1);
 
     py::class_<barcode::Symbol>(m, "Symbol", "A barcode found in a picture.")
         .def_property_readonly(

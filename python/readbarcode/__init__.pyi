@@ -63,4 +63,5 @@ def read(
     ean_addons: Sequence[int] = (),
     itf_lengths: Sequence[int] = (),
     timeout: float = 0.0,
+    threads: int = 1,
 ) -> list[Symbol]: ...

@@ -154,6 +154,7 @@ ERRORS = [
     ("bad add-on", lambda: readbarcode.read(SAMPLE, ean_addons=[3]), ValueError, "EAN add-on lengths are 2 and 5"),
     ("negative symbols", lambda: readbarcode.read(SAMPLE, max_symbols=-1), ValueError, "must not be negative"),
     ("bad timeout", lambda: readbarcode.read(SAMPLE, timeout=float("nan")), ValueError, "timeout"),
+    ("no thread", lambda: readbarcode.read(SAMPLE, threads=0), ValueError, "threads must be at least 1"),
 ]
 
 
@@ -166,6 +167,14 @@ def test_errors_carry_the_library_message(name, call, error, message):
 def test_picture_error_is_a_value_error():
     assert issubclass(readbarcode.PictureError, ValueError)
     assert issubclass(readbarcode.ScanTimeout, TimeoutError)
+
+
+def test_a_scan_shared_among_threads_reads_the_same():
+    for picture in [p for p in CORPUS if p.name != "checker.png"][:4]:
+        def described(threads):
+            return [(s.format, s.text, s.orientation, list(s.points))
+                    for s in readbarcode.read(picture, threads=threads)]
+        assert described(2) == described(1), picture
 
 
 def test_four_threads_on_different_pictures():

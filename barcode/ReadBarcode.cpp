@@ -182,9 +182,7 @@ std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options) {
         }
         return std::vector<Symbol>{};
     };
-    const bool shared = options.threads > 1 && options.maxSymbols == 0;
-    if (!shared) found = fastMatrixPass();
-    if (shared) {
+    if (options.threads > 1 && options.maxSymbols == 0) {
         // Every symbol asked for: nothing found by one stage spares the other, so the fast pass, the
         // looks of the matrix stage and the parts of the line stage are shared out among the
         // threads. The result is the same as one after the other.
@@ -201,6 +199,7 @@ std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options) {
         found.insert(found.end(), std::make_move_iterator(matrices.begin()), std::make_move_iterator(matrices.end()));
         found.insert(found.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     } else {
+        found = fastMatrixPass();
         if (!enough()) {
             deadline.check();
             std::vector<Symbol> matrices = scanMatrices(picture, options, deadline);

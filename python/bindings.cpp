@@ -39,8 +39,8 @@ std::string formatRepr(barcode::Format format) { return "Format." + std::string(
 barcode::ScanOptions makeOptions(const std::vector<barcode::Format>& formats, const std::string& mode, bool first,
                                  std::optional<bool> inverted, bool pure, const std::string& characterSet,
                                  int maxSymbols, bool code39CheckDigit, bool code39Extended, bool gs1,
-                                 const std::vector<int>& eanAddons, const std::vector<int>& itfLengths,
-                                 double timeout, int threads) {
+                                 const std::vector<int>& eanAddons, const std::vector<int>& itfLengths, double timeout,
+                                 int threads) {
     barcode::ScanOptions options;
     options.formats = formats;
     if (mode == "fast")

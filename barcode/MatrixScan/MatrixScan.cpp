@@ -434,8 +434,8 @@ TBitMatrix window(const TBitMatrix& bits, int left, int top, int width, int heig
     // Windows start on a cell (CELL = 8 pixels, a byte of a row's bits): each cell row of the
     // window is copied as one byte.
     static_assert(CELL == 8, "a cell row is one byte");
-    const bool cellAligned = left % CELL == 0 && left >= 0 && top >= 0 && left + width <= bits.width() &&
-                             top + height <= bits.height();
+    const bool cellAligned =
+        left % CELL == 0 && left >= 0 && top >= 0 && left + width <= bits.width() && top + height <= bits.height();
     const std::vector<uint32_t>& words = bits.bits();
     const size_t rowSize = static_cast<size_t>(bits.rowSize());
     for (int y = 0; y < height; ++y) {

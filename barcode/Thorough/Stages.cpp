@@ -255,8 +255,8 @@ void runJobs(const std::vector<std::function<void()>>& jobs, int threads) {
     };
     {
         std::vector<std::jthread> helpers;
-        const size_t wanted = std::min(jobs.size(), static_cast<size_t>(std::max(threads, 1))) - (jobs.empty() ? 0 : 1);
-        for (size_t t = 0; t < wanted; ++t) {
+        const size_t others = std::min(jobs.size(), static_cast<size_t>(std::max(threads, 1))) - 1;
+        for (size_t t = 0; !jobs.empty() && t < others; ++t) {
             try {
                 helpers.emplace_back(work);
             } catch (const std::system_error&) {

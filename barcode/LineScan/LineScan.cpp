@@ -401,13 +401,13 @@ public:
             read[static_cast<size_t>(k)] = FSightings.size() > before ? 1 : 0;
         };
         // Small pictures: every line. Larger ones: every second line, then the lines between where
-        // a neighbour read something, for the second line that confirms it. A symbol that fewer
-        // than two lines two steps apart cross is too thin to read in a photo anyway.
+        // a neighbour read something, for the second line that confirms it. Only a symbol thinner
+        // than two line steps can be missed that way.
         const bool everyLine = std::max(FWork.width, FWork.height) <= FINE_SIDE;
         for (int k = 0; k < lines; k += everyLine ? 1 : 2) scanAt(k);
         if (!everyLine) {
-            for (int k = 1; k < lines; k += 2)
-                if (read[static_cast<size_t>(k - 1)] != 0 || read[static_cast<size_t>(k + 1)] != 0) scanAt(k);
+            for (size_t k = 1; k < static_cast<size_t>(lines); k += 2)
+                if (read[k - 1] != 0 || read[k + 1] != 0) scanAt(static_cast<int>(k));
             // Reads in the order of the lines, as if every line had been read in turn.
             std::stable_sort(FSightings.begin(), FSightings.end(),
                              [](const TLineSighting& x, const TLineSighting& y) { return x.line < y.line; });

@@ -201,9 +201,13 @@ std::vector<TViewSource> viewsOf(const TGreyPicture& picture) {
     const int shorter = std::min(base.width, base.height);
     if (shorter < SMALL_SIDE) {
         // Tiny pictures: the binarizer needs 40 pixels a side and the detectors a few pixels a module.
-        const int factor = std::clamp((2 * SMALL_SIDE + shorter - 1) / std::max(1, shorter), 2, 16);
+        // A long thin strip is enlarged no further than a view may grow (or not at all).
+        const int wanted = std::clamp((2 * SMALL_SIDE + shorter - 1) / std::max(1, shorter), 2, 16);
+        const double area = static_cast<double>(base.width) * static_cast<double>(base.height);
+        const int fits = static_cast<int>(std::floor(std::sqrt(static_cast<double>(MAX_VIEW_PIXELS) / area)));
+        const int factor = std::min(wanted, fits);
         auto tiny = std::make_shared<const TView>(std::move(base));
-        views.push_back({tiny, factor, 4 * factor});
+        if (factor >= 2) views.push_back({tiny, factor, 4 * factor});
         views.push_back({tiny});
         return views;
     }

@@ -39,6 +39,8 @@ TEST(MatrixScanTest, ReadsWhatTheFastPassMisses) {
         {"dm_inverted.png", {{Format::DataMatrix, "INVERTED DM 42"}}, true},
         {"qr_tiny.png", {{Format::QrCode, "TINY"}}, true},        // 25 x 25 pixels
         {"dm_tiny.png", {{Format::DataMatrix, "TINY DM"}}, true}, // 32 x 32 pixels
+        // The 25-pixel QR code in a 30 x 3000 strip: enlarged only as far as a view may grow.
+        {"qr_in_strip.png", {{Format::QrCode, "TINY"}}, true},
         {"dm_rotated35_inverted.png", {{Format::DataMatrix, "TURNED"}}, true},
         // A camera photo of a marked pin: printed text beside the turned symbol misleads the
         // detector's search box, the symbol is read from the outline of its solid L.

@@ -65,17 +65,22 @@ TWorkPicture workPicture(const TGreyPicture& picture, bool fullSize) {
     work.height = picture.height / f;
     work.shrunk.resize(static_cast<size_t>(work.width) * static_cast<size_t>(work.height));
     const uint8_t* in = picture.pixels();
-    std::vector<uint32_t> sums(static_cast<size_t>(work.width));
+    // Each band of f rows is summed column by column first, then f columns at a time.
+    const size_t used = static_cast<size_t>(work.width) * static_cast<size_t>(f);
+    std::vector<uint32_t> columns(used);
     for (int y = 0; y < work.height; ++y) {
-        std::fill(sums.begin(), sums.end(), 0u);
+        std::fill(columns.begin(), columns.end(), 0u);
         for (int dy = 0; dy < f; ++dy) {
             const uint8_t* row = in + static_cast<size_t>(y * f + dy) * static_cast<size_t>(picture.width);
-            for (int x = 0; x < work.width; ++x)
-                for (int dx = 0; dx < f; ++dx) sums[static_cast<size_t>(x)] += row[x * f + dx];
+            for (size_t x = 0; x < used; ++x) columns[x] += row[x];
         }
         const uint32_t area = static_cast<uint32_t>(f * f);
         uint8_t* out = work.shrunk.data() + static_cast<size_t>(y) * static_cast<size_t>(work.width);
-        for (int x = 0; x < work.width; ++x) out[x] = static_cast<uint8_t>(sums[static_cast<size_t>(x)] / area);
+        for (size_t x = 0; x < static_cast<size_t>(work.width); ++x) {
+            uint32_t sum = 0;
+            for (size_t dx = 0; dx < static_cast<size_t>(f); ++dx) sum += columns[x * static_cast<size_t>(f) + dx];
+            out[x] = static_cast<uint8_t>(sum / area);
+        }
     }
     work.pixels = work.shrunk.data();
     return work;

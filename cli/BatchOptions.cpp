@@ -154,7 +154,9 @@ std::optional<BatchOptions> parseCommandLine(int argc, char** argv, int& exitSta
     app.add_option("--timeout", timeoutSeconds,
                    "Give up on a picture after SECONDS, report it as an error and go on (e.g. --timeout 2.5)")
         ->type_name("SECONDS");
-    app.add_option("-j,--jobs", jobs, "Read N pictures at once; default: the number of cores (e.g. -j 2)")
+    app.add_option("-j,--jobs", jobs,
+                   "Use N cores: N pictures at once, or fewer pictures sharing them; default: the number of cores "
+                   "(e.g. -j 2)")
         ->type_name("N");
     app.add_flag("--no-progress", noProgress,
                  "Never show the progress bar (shown on a terminal for more than a few pictures) (e.g. --no-progress)");

@@ -77,10 +77,18 @@ struct TiffDeleter {
 using TiffHandle = std::unique_ptr<TIFF, TiffDeleter>;
 
 // The picture of the directory the TIFF handle is on.
-std::optional<TRgbaImage> directoryImage(TIFF* tiff) {
+std::optional<TRgbaImage> directoryImage(TIFF* tiff, size_t fileSize) {
     uint32_t width = 0, height = 0;
     if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
         return std::nullopt;
+    // A picture far larger than its file is refused before it is decoded. Uncoded pixels take at
+    // least a bit each (this allows eight times that, for strips that share their bytes); fax
+    // coding holds a blank 12 MP page in 548 bytes (22,000 pixels a byte), and the bound for
+    // coded pixels is six times that.
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t pixelsPerByte = compression == COMPRESSION_NONE ? 64 : uint64_t{1} << 17;
+    if (uint64_t{width} * height > static_cast<uint64_t>(fileSize) * pixelsPerByte) return std::nullopt;
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff, message)) return std::nullopt;
     auto image = TRgbaImage::create(width, height);
@@ -128,7 +136,7 @@ void forEachDirectory(std::span<const uint8_t> data, Each each) {
 std::optional<TRgbaImage> tiffImage(std::span<const uint8_t> data) {
     std::optional<TRgbaImage> first;
     forEachDirectory(data, [&](TIFF* tiff) {
-        first = directoryImage(tiff);
+        first = directoryImage(tiff, data.size());
         return false;
     });
     return first;
@@ -144,7 +152,7 @@ std::vector<TBitmap> decodeTiffPages(std::span<const uint8_t> data, size_t maxPa
     std::vector<TBitmap> pages;
     bool damaged = false;
     forEachDirectory(data, [&](TIFF* tiff) {
-        std::optional<TRgbaImage> page = directoryImage(tiff);
+        std::optional<TRgbaImage> page = directoryImage(tiff, data.size());
         if (!page) {
             damaged = true;
             return false;

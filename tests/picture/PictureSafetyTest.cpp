@@ -116,12 +116,13 @@ TEST(PictureLoader, RefusesOversizedHeadersBeforeReading) {
     EXPECT_EQ(pixelAt(*wide, 65534, 0).r, 1);
 }
 
-// GIF, WebP, HEIF, JPEG and run-length BMP pictures may not claim more pixels than their file
-// could code: such a claim is refused before the canvas is allocated. Real pictures stay far inside
-// that bound, even a blank 12 MP page, which these formats code in a few hundred bytes to 100 KB.
+// GIF, WebP, HEIF, JPEG, TIFF and run-length BMP pictures may not claim more pixels than their
+// file could code: such a claim is refused before the canvas is allocated. Real pictures stay far
+// inside that bound, even a blank 12 MP page, which these formats code in a few hundred bytes to
+// 100 KB.
 TEST(PictureLoader, PicturesFarLargerThanTheirFileAreRefusedOthersLoad) {
-    for (const char* name :
-         {"blank_12mp.gif", "blank_12mp_lossless.webp", "blank_12mp.heic", "blank_12mp_rle8.bmp", "blank_12mp.jpg"}) {
+    for (const char* name : {"blank_12mp.gif", "blank_12mp_lossless.webp", "blank_12mp.heic", "blank_12mp_rle8.bmp",
+                             "blank_12mp.jpg", "blank_12mp_fax.tif"}) {
         SCOPED_TRACE(name);
         const Image image = loadImage(std::string(TEST_DATA_DIR) + "/blank/" + name);
         EXPECT_EQ(image.width, 4000);
@@ -137,6 +138,9 @@ TEST(PictureLoader, PicturesFarLargerThanTheirFileAreRefusedOthersLoad) {
     // each took seconds and hundreds of megabytes).
     for (const char* name : {"rle4_claiming_77_mpx.bmp", "rle4_top_down_claiming_56_mpx.bmp"})
         EXPECT_THROW(loadImage(std::string(TEST_DATA_DIR) + "/fuzz/fuzz_picture_bmp/" + name), PictureError) << name;
+    // A 262-byte uncoded TIFF claiming 13 x 65534 pixels.
+    EXPECT_THROW(loadImage(std::string(TEST_DATA_DIR) + "/fuzz/fuzz_picture_tiff/uncoded_claiming_852_kpx.tif"),
+                 PictureError);
     // A 265-byte JPEG claiming 50208 x 255 pixels (decoding it took most of a second).
     EXPECT_THROW(loadImage(std::string(TEST_DATA_DIR) + "/fuzz/fuzz_picture_jpeg/cmyk_claiming_13_mpx.jpg"),
                  PictureError);

@@ -1,6 +1,6 @@
 // The public entry point in thorough mode (scan lines at every angle, scaled and inverted
 // pictures, every symbol) on a grey picture. Input: the width in two bytes (1 + value % 1024),
-// an option byte (maximum symbols, inversion, pure, GS1), then the grey levels row by row; the
+// an option byte (maximum symbols, inversion, pure, GS1, two threads), then the grey levels row by row; the
 // height is what the bytes fill, at most 16384 pixels in all.
 
 #include <cstddef>
@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (optionByte & 4) options.inverted = (optionByte & 8) != 0;
     options.pure = (optionByte & 16) != 0;
     options.gs1 = (optionByte & 32) != 0;
+    options.threads = (optionByte & 64) != 0 ? 2 : 1;
     // Without a timeout and with valid options, no error may escape.
     const auto symbols =
         barcode::scan(barcode::ImageView(grey.data(), width, height, barcode::PixelLayout::Grey), options);

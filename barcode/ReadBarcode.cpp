@@ -186,18 +186,16 @@ std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options) {
         // Every symbol asked for: nothing found by one stage spares the other, so the fast pass, the
         // looks of the matrix stage and the parts of the line stage are shared out among the
         // threads. The result is the same as one after the other.
-        TMatrixStage matrixStage(picture, options, deadline);
-        TLineStage lineStage(picture, options, deadline);
+        const std::array<std::unique_ptr<TScanStage>, 2> stages{matrixStage(picture, options, deadline),
+                                                                lineStage(picture, options, deadline)};
         std::vector<std::function<void()>> jobs{[&] { found = fastMatrixPass(); }};
-        for (int part = 0; part < matrixStage.parts(); ++part)
-            jobs.emplace_back([&matrixStage, part] { matrixStage.run(part); });
-        for (int part = 0; part < lineStage.parts(); ++part)
-            jobs.emplace_back([&lineStage, part] { lineStage.run(part); });
+        for (const auto& stage : stages)
+            for (int part = 0; part < stage->parts(); ++part) jobs.emplace_back([&stage, part] { stage->run(part); });
         runJobs(jobs, options.threads);
-        std::vector<Symbol> matrices = matrixStage.finish();
-        std::vector<Symbol> read = lineStage.finish();
-        found.insert(found.end(), std::make_move_iterator(matrices.begin()), std::make_move_iterator(matrices.end()));
-        found.insert(found.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+        for (const auto& stage : stages) {
+            std::vector<Symbol> read = stage->finish();
+            found.insert(found.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+        }
     } else {
         found = fastMatrixPass();
         if (!enough()) {

@@ -264,8 +264,8 @@ std::optional<TRgbaImage> decodeDib(std::span<const uint8_t> dib, const DibHeade
     // a byte; this allows a hundred times more (skips and an early end of the picture included).
     constexpr uint64_t MAX_RUN_LENGTH_PIXELS_PER_BYTE = 16384;
     if ((h.compression == BI_RLE8 || h.compression == BI_RLE4) &&
-        static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height) >
-            static_cast<uint64_t>(pixels.size()) * MAX_RUN_LENGTH_PIXELS_PER_BYTE)
+        !codableIn(static_cast<uint64_t>(h.width), static_cast<uint64_t>(h.height), pixels.size(),
+                   MAX_RUN_LENGTH_PIXELS_PER_BYTE))
         return std::nullopt;
 
     auto image = TRgbaImage::create(h.width, h.height);

@@ -104,9 +104,11 @@ std::optional<TBitmap> decodeGif(std::span<const uint8_t> data) {
         const int64_t height = gif->SHeight > 0 ? gif->SHeight : int64_t{gif->Image.Top} + gif->Image.Height;
         // A frame or a screen of more pixels than the file could code is refused before anything
         // is allocated: an LZW code of at least 3 bits stands for at most 4096 pixels.
-        constexpr int64_t MAX_PIXELS_PER_BYTE = 8 * 4096 / 3 + 1;
-        const int64_t codable = static_cast<int64_t>(data.size()) * MAX_PIXELS_PER_BYTE;
-        if (int64_t{gif->Image.Width} * gif->Image.Height > codable || width * height > codable) return std::nullopt;
+        constexpr uint64_t MAX_PIXELS_PER_BYTE = 8 * 4096 / 3 + 1;
+        if (!codableIn(static_cast<uint64_t>(gif->Image.Width), static_cast<uint64_t>(gif->Image.Height), data.size(),
+                       MAX_PIXELS_PER_BYTE) ||
+            !codableIn(static_cast<uint64_t>(width), static_cast<uint64_t>(height), data.size(), MAX_PIXELS_PER_BYTE))
+            return std::nullopt;
         auto canvas = TRgbaImage::create(width, height);
         if (!canvas) return std::nullopt;
         std::fill(canvas->rgba.begin(), canvas->rgba.end(), uint8_t{0}); // transparent until painted

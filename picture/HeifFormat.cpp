@@ -87,8 +87,9 @@ std::optional<TBitmap> decodeHeif(std::span<const uint8_t> data) {
     // A grid of tiles may name one small tile again and again: a picture far larger than its file
     // is refused before it is decoded. Phones' photos hold some ten pixels a byte, a blank 12 MP
     // page about 1,500; this allows ten times more.
-    constexpr int64_t MAX_PIXELS_PER_BYTE = 16384;
-    if (int64_t{width} * height > static_cast<int64_t>(data.size()) * MAX_PIXELS_PER_BYTE) return std::nullopt;
+    constexpr uint64_t MAX_PIXELS_PER_BYTE = 16384;
+    if (!codableIn(static_cast<uint64_t>(width), static_cast<uint64_t>(height), data.size(), MAX_PIXELS_PER_BYTE))
+        return std::nullopt;
 
     heif_image* rawImage = nullptr;
     if (heif->decodeImage(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=

@@ -77,9 +77,7 @@ bool startDecoding(JpegDecoder* decoder, const uint8_t* data, size_t size, RowLa
     // page holds some 250): a picture far larger than its file is mostly missing, and is refused
     // before its rows are decoded. Eight times that bound leaves room for a file cut short.
     constexpr uint64_t MAX_PIXELS_PER_BYTE = 4096;
-    if (static_cast<uint64_t>(info->image_width) * info->image_height >
-        static_cast<uint64_t>(size) * MAX_PIXELS_PER_BYTE)
-        return false;
+    if (!codableIn(info->image_width, info->image_height, size, MAX_PIXELS_PER_BYTE)) return false;
     if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK) {
         *layout = RowLayout::Ink;
         info->out_color_space = JCS_CMYK;

@@ -9,6 +9,10 @@ bool pictureSizeAllowed(int64_t width, int64_t height) {
            width * height <= MAX_PICTURE_PIXELS;
 }
 
+bool codableIn(uint64_t width, uint64_t height, size_t bytes, uint64_t pixelsPerByte) {
+    return width * height <= static_cast<uint64_t>(bytes) * pixelsPerByte;
+}
+
 std::optional<TRgbaImage> TRgbaImage::create(int64_t width, int64_t height) {
     if (!pictureSizeAllowed(width, height)) return std::nullopt;
     TRgbaImage image;

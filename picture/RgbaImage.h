@@ -15,6 +15,12 @@ namespace barcode {
 // True when a header's claimed size is positive and within MAX_PICTURE_SIDE and MAX_PICTURE_PIXELS.
 bool pictureSizeAllowed(int64_t width, int64_t height);
 
+// True unless a header claims more pixels than `bytes` bytes can code at `pixelsPerByte` pixels a
+// byte, the most its coding allows: a picture far larger than its file is refused before anything
+// is allocated or decoded. Sides are those of a header, below 2^32 (a negative one cast to
+// unsigned is far too large, and refused).
+bool codableIn(uint64_t width, uint64_t height, size_t bytes, uint64_t pixelsPerByte);
+
 struct TRgbaImage {
     int width = 0;
     int height = 0;

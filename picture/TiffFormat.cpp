@@ -88,7 +88,7 @@ std::optional<TRgbaImage> directoryImage(TIFF* tiff, size_t fileSize) {
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     const uint64_t pixelsPerByte = compression == COMPRESSION_NONE ? 64 : uint64_t{1} << 17;
-    if (uint64_t{width} * height > static_cast<uint64_t>(fileSize) * pixelsPerByte) return std::nullopt;
+    if (!codableIn(width, height, fileSize, pixelsPerByte)) return std::nullopt;
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff, message)) return std::nullopt;
     auto image = TRgbaImage::create(width, height);

@@ -13,8 +13,9 @@ std::optional<TBitmap> decodeWebp(std::span<const uint8_t> data) {
     if (!WebPGetInfo(data.data(), data.size(), &width, &height)) return std::nullopt;
     // A picture far larger than its file is refused before anything is allocated. Lossless WebP
     // codes a blank 12 MP page in about 500 bytes, some 23,000 pixels a byte; this allows more.
-    constexpr int64_t MAX_PIXELS_PER_BYTE = int64_t{1} << 17;
-    if (int64_t{width} * height > static_cast<int64_t>(data.size()) * MAX_PIXELS_PER_BYTE) return std::nullopt;
+    constexpr uint64_t MAX_PIXELS_PER_BYTE = uint64_t{1} << 17;
+    if (!codableIn(static_cast<uint64_t>(width), static_cast<uint64_t>(height), data.size(), MAX_PIXELS_PER_BYTE))
+        return std::nullopt;
     auto image = TRgbaImage::create(width, height);
     if (!image) return std::nullopt;
     const int stride = width * 4; // within int: the size limits keep a row under 2^18 bytes

@@ -565,9 +565,11 @@ class TLineScanner {
 public:
     TLineScanner(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline,
                  bool fullSize = false)
-        : FOptions(options), FDeadline(deadline), FWork(workPicture(picture, fullSize)) {}
+        : FOptions(options), FDeadline(deadline), FWork(workPicture(picture, fullSize)),
+          FEmpty(TLineReader(FWork, FOptions, 0).empty()) {}
 
-    bool empty() const { return TLineReader(FWork, FOptions, 0).empty(); }
+    // No format to read along lines, or no picture to read them in.
+    bool empty() const { return FEmpty; }
     bool inverted() const { return FOptions.inverted.value_or(true); }
 
     std::vector<TLineSighting> scanAngle(int a) const {
@@ -694,6 +696,7 @@ private:
     const ScanOptions& FOptions;
     const TDeadline& FDeadline;
     TWorkPicture FWork;
+    bool FEmpty;
     std::vector<TCandidate> FCandidates;
 };
 
@@ -735,6 +738,38 @@ void addRowRead(std::vector<Symbol>& symbols, std::optional<Symbol> row, const T
     if (!seen && confirmRowRead(picture, *row, options, deadline)) symbols.push_back(std::move(*row));
 }
 
+class TLineStage final : public TScanStage {
+public:
+    TLineStage(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline)
+        : FPicture(picture), FOptions(options), FDeadline(deadline), FScanner(picture, options, deadline),
+          FAngles(ANGLES) {}
+
+    // Every angle, and the default scan's rows.
+    int parts() const override { return FScanner.empty() ? 1 : ANGLES + 1; }
+
+    void run(int part) override {
+        if (part == parts() - 1)
+            FRow = scanRows(FPicture, FOptions);
+        else
+            FAngles.at(static_cast<size_t>(part)) = FScanner.scanAngle(part);
+    }
+
+    std::vector<Symbol> finish() override {
+        for (std::vector<TLineSighting>& sightings : FAngles) FScanner.take(std::move(sightings));
+        std::vector<Symbol> symbols = FScanner.finishAll();
+        addRowRead(symbols, std::move(FRow), FPicture, FOptions, FDeadline);
+        return symbols;
+    }
+
+private:
+    const TGreyPicture& FPicture;
+    const ScanOptions& FOptions;
+    const TDeadline& FDeadline;
+    TLineScanner FScanner;
+    std::vector<std::vector<TLineSighting>> FAngles;
+    std::optional<Symbol> FRow; // the default scan's row read
+};
+
 } // namespace
 
 std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline) {
@@ -743,36 +778,9 @@ std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& op
     return symbols;
 }
 
-struct TLineStage::TState {
-    const TGreyPicture& picture;
-    const ScanOptions& options;
-    const TDeadline& deadline;
-    TLineScanner scanner;
-    std::vector<std::vector<TLineSighting>> angles;
-    std::optional<Symbol> row; // the default scan's row read
-};
-
-TLineStage::TLineStage(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline)
-    : FState(std::make_unique<TState>(TState{picture, options, deadline, TLineScanner(picture, options, deadline),
-                                             std::vector<std::vector<TLineSighting>>(ANGLES), std::nullopt})) {}
-
-TLineStage::~TLineStage() = default;
-
-// Every angle, and the default scan's rows.
-int TLineStage::parts() const { return FState->scanner.empty() ? 1 : ANGLES + 1; }
-
-void TLineStage::run(int part) {
-    if (part == parts() - 1)
-        FState->row = scanRows(FState->picture, FState->options);
-    else
-        FState->angles.at(static_cast<size_t>(part)) = FState->scanner.scanAngle(part);
-}
-
-std::vector<Symbol> TLineStage::finish() {
-    for (std::vector<TLineSighting>& sightings : FState->angles) FState->scanner.take(std::move(sightings));
-    std::vector<Symbol> symbols = FState->scanner.finishAll();
-    addRowRead(symbols, std::move(FState->row), FState->picture, FState->options, FState->deadline);
-    return symbols;
+std::unique_ptr<TScanStage> lineStage(const TGreyPicture& picture, const ScanOptions& options,
+                                      const TDeadline& deadline) {
+    return std::make_unique<TLineStage>(picture, options, deadline);
 }
 
 } // namespace barcode

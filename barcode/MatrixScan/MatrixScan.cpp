@@ -828,6 +828,42 @@ std::vector<TMatrixPass> passesOf(const std::vector<TViewSource>& views, const S
     return passes;
 }
 
+class TMatrixStage final : public TScanStage {
+public:
+    TMatrixStage(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline)
+        : FOptions(options), FDeadline(deadline) {
+        if (!TMatrixScan(options, deadline).wanted()) return;
+        FViews = viewsOf(picture);
+        FPasses = passesOf(FViews, options);
+        FFound.resize(FPasses.size());
+    }
+
+    int parts() const override { return static_cast<int>(FPasses.size()); }
+
+    void run(int part) override {
+        const TMatrixPass& pass = FPasses.at(static_cast<size_t>(part));
+        FDeadline.check();
+        TMatrixScan scan(FOptions, FDeadline);
+        std::optional<TView> enlarged;
+        scan.scanView(FViews[pass.view].get(enlarged), pass.inverted);
+        FFound[static_cast<size_t>(part)] = scan.takeSymbols();
+    }
+
+    std::vector<Symbol> finish() override {
+        std::vector<Symbol> symbols;
+        for (std::vector<Symbol>& found : FFound)
+            symbols.insert(symbols.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        return symbols;
+    }
+
+private:
+    const ScanOptions& FOptions;
+    const TDeadline& FDeadline;
+    std::vector<TViewSource> FViews;
+    std::vector<TMatrixPass> FPasses;
+    std::vector<std::vector<Symbol>> FFound; // by pass
+};
+
 } // namespace
 
 std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline) {
@@ -843,40 +879,9 @@ std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions&
     return scan.takeSymbols();
 }
 
-struct TMatrixStage::TState {
-    const ScanOptions& options;
-    const TDeadline& deadline;
-    std::vector<TViewSource> views;
-    std::vector<TMatrixPass> passes;
-    std::vector<std::vector<Symbol>> found; // by pass
-};
-
-TMatrixStage::TMatrixStage(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline)
-    : FState(std::make_unique<TState>(TState{options, deadline, {}, {}, {}})) {
-    if (!TMatrixScan(options, deadline).wanted()) return;
-    FState->views = viewsOf(picture);
-    FState->passes = passesOf(FState->views, options);
-    FState->found.resize(FState->passes.size());
-}
-
-TMatrixStage::~TMatrixStage() = default;
-
-int TMatrixStage::parts() const { return static_cast<int>(FState->passes.size()); }
-
-void TMatrixStage::run(int part) {
-    const TMatrixPass& pass = FState->passes.at(static_cast<size_t>(part));
-    FState->deadline.check();
-    TMatrixScan scan(FState->options, FState->deadline);
-    std::optional<TView> enlarged;
-    scan.scanView(FState->views[pass.view].get(enlarged), pass.inverted);
-    FState->found[static_cast<size_t>(part)] = scan.takeSymbols();
-}
-
-std::vector<Symbol> TMatrixStage::finish() {
-    std::vector<Symbol> symbols;
-    for (std::vector<Symbol>& found : FState->found)
-        symbols.insert(symbols.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    return symbols;
+std::unique_ptr<TScanStage> matrixStage(const TGreyPicture& picture, const ScanOptions& options,
+                                        const TDeadline& deadline) {
+    return std::make_unique<TMatrixStage>(picture, options, deadline);
 }
 
 } // namespace barcode

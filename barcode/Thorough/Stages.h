@@ -58,40 +58,24 @@ std::vector<Symbol> mergeSymbols(std::vector<Symbol> symbols);
 std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
 std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
 
-// The line stage in parts that may run at once, each on any thread: run(part) for every part in
-// [0, parts()), then finish(), which gives exactly what scanLines gives when every symbol is asked for.
-class TLineStage {
+// A stage in parts that may run at once, each on any thread: run(part) for every part in
+// [0, parts()), then finish(), which gives exactly what the stage's one-go function (scanLines,
+// scanMatrices) gives when every symbol is asked for.
+class TScanStage {
 public:
-    TLineStage(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
-    ~TLineStage();
-    TLineStage(const TLineStage&) = delete;
-    TLineStage& operator=(const TLineStage&) = delete;
-
-    int parts() const;
-    void run(int part);
-    std::vector<Symbol> finish();
-
-private:
-    struct TState;
-    std::unique_ptr<TState> FState;
+    virtual ~TScanStage() = default;
+    virtual int parts() const = 0;
+    virtual void run(int part) = 0;
+    virtual std::vector<Symbol> finish() = 0;
 };
 
-// The matrix stage in parts likewise: each part is one look at one view of the picture.
-class TMatrixStage {
-public:
-    TMatrixStage(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
-    ~TMatrixStage();
-    TMatrixStage(const TMatrixStage&) = delete;
-    TMatrixStage& operator=(const TMatrixStage&) = delete;
-
-    int parts() const;
-    void run(int part);
-    std::vector<Symbol> finish();
-
-private:
-    struct TState;
-    std::unique_ptr<TState> FState;
-};
+// The line stage: each angle is a part, and the default scan's rows another. The picture, options
+// and deadline must outlive the stage.
+std::unique_ptr<TScanStage> lineStage(const TGreyPicture& picture, const ScanOptions& options,
+                                      const TDeadline& deadline);
+// The matrix stage: each look at one view of the picture is a part.
+std::unique_ptr<TScanStage> matrixStage(const TGreyPicture& picture, const ScanOptions& options,
+                                        const TDeadline& deadline);
 
 // Runs every job, on the calling thread and up to threads - 1 others. When a job raises, the jobs
 // not yet started are skipped and the first error is raised again here, once all threads are done.

@@ -5,6 +5,7 @@ namespace barcode {
 std::string toString(TBarcodeFormat format) {
     switch (format) {
     case TBarcodeFormat::NONE: return "NONE";
+    case TBarcodeFormat::CODABAR: return "CODABAR";
     case TBarcodeFormat::CODE_39: return "CODE_39";
     case TBarcodeFormat::CODE_93: return "CODE_93";
     case TBarcodeFormat::CODE_128: return "CODE_128";
@@ -16,6 +17,11 @@ std::string toString(TBarcodeFormat format) {
     case TBarcodeFormat::UPC_A: return "UPC_A";
     case TBarcodeFormat::UPC_E: return "UPC_E";
     case TBarcodeFormat::UPCEAN_EXTENSION: return "UPCEAN_EXTENSION";
+    case TBarcodeFormat::RSS_14: return "RSS_14";
+    case TBarcodeFormat::RSS_EXPANDED: return "RSS_EXPANDED";
+    case TBarcodeFormat::RSS_LIMITED: return "RSS_LIMITED";
+    case TBarcodeFormat::MICRO_QR: return "MICRO_QR";
+    case TBarcodeFormat::RMQR: return "RMQR";
     }
     return std::to_string(static_cast<uint32_t>(format));
 }

@@ -8,6 +8,7 @@ namespace barcode {
 
 enum class TBarcodeFormat : uint32_t {
     NONE = 0,
+    CODABAR = 2,
     CODE_39 = 4,
     CODE_93 = 8,
     CODE_128 = 16,
@@ -16,9 +17,14 @@ enum class TBarcodeFormat : uint32_t {
     EAN_13 = 128,
     ITF = 256,
     QR_CODE = 2048,
+    RSS_14 = 4096,
+    RSS_EXPANDED = 8192,
     UPC_A = 16384,
     UPC_E = 32768,
     UPCEAN_EXTENSION = 65536,
+    RSS_LIMITED = 131072,
+    MICRO_QR = 262144,
+    RMQR = 524288,
 };
 
 // The symbology's name ("QR_CODE"), or the decimal value for a value outside the list.

@@ -10,6 +10,7 @@
 #include "barcode/GreyImage.h"
 #include "barcode/RGBLuminanceSource.h"
 #include "barcode/ScanManager.h"
+#include "barcode/Thorough/Readers.h"
 #include "barcode/Thorough/Stages.h"
 
 namespace barcode {
@@ -22,7 +23,7 @@ struct TFormatName {
     std::string_view short_; // lower case, without separators
 };
 
-constexpr std::array<TFormatName, 10> FORMAT_NAMES = {{
+constexpr std::array<TFormatName, 16> FORMAT_NAMES = {{
     {Format::QrCode, "QR_CODE", "qrcode"},
     {Format::DataMatrix, "DATA_MATRIX", "datamatrix"},
     {Format::Code128, "CODE_128", "code128"},
@@ -33,6 +34,12 @@ constexpr std::array<TFormatName, 10> FORMAT_NAMES = {{
     {Format::Ean8, "EAN_8", "ean8"},
     {Format::UpcA, "UPC_A", "upca"},
     {Format::UpcE, "UPC_E", "upce"},
+    {Format::Codabar, "CODABAR", "codabar"},
+    {Format::DataBar, "DATABAR", "databar"},
+    {Format::DataBarLimited, "DATABAR_LIMITED", "databarlimited"},
+    {Format::DataBarExpanded, "DATABAR_EXPANDED", "databarexpanded"},
+    {Format::MicroQr, "MICRO_QR", "microqr"},
+    {Format::Rmqr, "RMQR", "rmqr"},
 }};
 
 // An alpha pixel's grey level: its colour laid over white, then weighed as every colour pixel is,
@@ -85,15 +92,38 @@ TGreyPicture greyPicture(const ImageView& image) {
 }
 
 // The fast pass: the scan manager's one pass, with the options' hints.
+// The formats of `options` that `readbarcode`'s one-pass scan reads (first) and those only the added
+// readers read (second). An empty list of formats wants all of both, and stays empty for the first,
+// so that the one-pass scan tries its readers in its own order.
+std::pair<ScanOptions, ScanOptions> splitByReader(const ScanOptions& options) {
+    std::pair<ScanOptions, ScanOptions> split{options, options};
+    split.second.formats.clear();
+    for (Format format : allFormats())
+        if (readOnlyByAddedReaders(format) && formatWanted(options, format)) split.second.formats.push_back(format);
+    if (!options.formats.empty())
+        std::erase_if(split.first.formats, [](Format format) { return readOnlyByAddedReaders(format); });
+    return split;
+}
+
 std::vector<Symbol> scanFast(const TGreyPicture& picture, const ScanOptions& options, bool tryInverted) {
-    auto hints = std::make_unique<THints>(hintsFor(options));
-    if (tryInverted) hints->put(TDecodeHintType::ENABLE_INVERSION);
-    TScanManager manager(TBarcodeFormat::NONE, std::move(hints));
+    const auto [model, added] = splitByReader(options);
     std::vector<Symbol> symbols;
-    if (auto result = manager.scan(picture.source)) {
-        if (std::optional<Symbol> symbol = toSymbol(*result, options); symbol && formatWanted(options, symbol->format))
-            symbols.push_back(std::move(*symbol));
+    if (options.formats.empty() || !model.formats.empty()) {
+        auto hints = std::make_unique<THints>(hintsFor(model));
+        if (tryInverted) hints->put(TDecodeHintType::ENABLE_INVERSION);
+        TScanManager manager(TBarcodeFormat::NONE, std::move(hints));
+        if (auto result = manager.scan(picture.source)) {
+            if (std::optional<Symbol> symbol = toSymbol(*result, options);
+                symbol && formatWanted(options, symbol->format))
+                symbols.push_back(std::move(*symbol));
+        }
     }
+    if (!symbols.empty() || added.formats.empty()) return symbols;
+    // The other formats: one look at the black-and-white picture, then the rows.
+    const TDeadline deadline(options.timeout);
+    symbols = scanMatricesOnce(picture, added, deadline);
+    if (symbols.empty()) symbols = scanLinesAcross(picture, added, deadline);
+    if (symbols.size() > 1) symbols.resize(1);
     return symbols;
 }
 

@@ -22,7 +22,24 @@
 
 namespace barcode {
 
-enum class Format : uint8_t { QrCode, DataMatrix, Code128, Code93, Code39, Itf, Ean13, Ean8, UpcA, UpcE };
+enum class Format : uint8_t {
+    QrCode,
+    DataMatrix,
+    Code128,
+    Code93,
+    Code39,
+    Itf,
+    Ean13,
+    Ean8,
+    UpcA,
+    UpcE,
+    Codabar,
+    DataBar,         // GS1 DataBar omnidirectional, truncated, stacked and stacked omnidirectional
+    DataBarLimited,  // GS1 DataBar Limited
+    DataBarExpanded, // GS1 DataBar Expanded and Expanded Stacked
+    MicroQr,
+    Rmqr, // rectangular Micro QR
+};
 
 // Every format, in the order above.
 const std::vector<Format>& allFormats();
@@ -74,6 +91,7 @@ struct ScanOptions {
     int maxSymbols = 0;            // 0: every symbol in the picture; 1: stop at the first one found
     bool code39CheckDigit = false; // Code 39: the last character is a mod-43 check digit, verified and removed
     bool code39Extended = false;   // Code 39: full-ASCII pairs
+    bool codabarStartStop = true;  // Codabar: the text keeps its start and stop characters (A-D)
     bool gs1 = false;              // content follows GS1 rules (FNC1 in first position)
     std::vector<int> eanAddons;    // UPC/EAN must carry an add-on of one of these lengths (2, 5); empty: optional
     std::vector<int> itfLengths;   // ITF lengths accepted; empty: the default ones
@@ -87,6 +105,13 @@ struct Point {
     float x = 0;
     float y = 0;
     bool operator==(const Point&) const = default;
+};
+
+// One field of GS1 content: its application identifier and its value, "01" and "09506000134352".
+struct Gs1Element {
+    std::string ai;
+    std::string value;
+    bool operator==(const Gs1Element&) const = default;
 };
 
 struct Symbol {
@@ -104,6 +129,12 @@ struct Symbol {
     std::vector<std::vector<uint8_t>> byteSegments; // byte-mode segments of a QR code or Data Matrix
     int structuredAppendSequence = -1;              // -1 when not part of a structured append
     int structuredAppendParity = -1;
+    // GS1 content (FNC1 in first position, or a symbology that always carries it): the text is the
+    // element string with GS separators; gs1Text is its human-readable form "(01)09506000134352(10)AB".
+    bool gs1 = false;
+    std::string gs1Text;
+    std::vector<Gs1Element> gs1Elements;
+    std::string gs1Error; // what is wrong with the content (a check digit, a date), empty when sound
 };
 
 class ScanTimeout : public std::runtime_error {

@@ -123,7 +123,7 @@ std::optional<BatchOptions> parseCommandLine(int argc, char** argv, int& exitSta
 
     BatchOptions options;
     bool raw = false, json = false, csv = false, fast = false, first = false, pure = false, inverted = false;
-    bool code39Check = false, code39Extended = false, gs1 = false, noProgress = false;
+    bool code39Check = false, code39Extended = false, gs1 = false, noProgress = false, codabarNoStartStop = false;
     std::string formats, charset, addons;
     double timeoutSeconds = 0;
     const unsigned cores = std::thread::hardware_concurrency();
@@ -148,6 +148,8 @@ std::optional<BatchOptions> parseCommandLine(int argc, char** argv, int& exitSta
     app.add_flag("--code39-check", code39Check,
                  "Code 39 ends with a mod-43 check digit, verified and removed (e.g. --code39-check)");
     app.add_flag("--code39-extended", code39Extended, "Read Code 39 as full ASCII (e.g. --code39-extended)");
+    app.add_flag("--codabar-no-start-stop", codabarNoStartStop,
+                 "Leave Codabar's start and stop characters (A-D) out of the text (e.g. --codabar-no-start-stop)");
     app.add_flag("--gs1", gs1, "Content follows GS1 rules (e.g. --gs1)");
     app.add_option("--ean-addons", addons, "UPC/EAN must carry an add-on of these lengths (e.g. --ean-addons 2,5)")
         ->type_name("LIST");
@@ -175,6 +177,7 @@ std::optional<BatchOptions> parseCommandLine(int argc, char** argv, int& exitSta
         options.scan.characterSet = charset;
         options.scan.code39CheckDigit = code39Check;
         options.scan.code39Extended = code39Extended;
+        options.scan.codabarStartStop = !codabarNoStartStop;
         options.scan.gs1 = gs1;
         if (app.count("--ean-addons") > 0) options.scan.eanAddons = parseAddons(addons);
         if (app.count("--timeout") > 0) options.timeout = parseTimeout(timeoutSeconds);

@@ -38,7 +38,8 @@ std::string formatRepr(barcode::Format format) { return "Format." + std::string(
 // library, which raises std::invalid_argument (ValueError here) with its own message.
 barcode::ScanOptions makeOptions(const std::vector<barcode::Format>& formats, const std::string& mode, bool first,
                                  std::optional<bool> inverted, bool pure, const std::string& characterSet,
-                                 int maxSymbols, bool code39CheckDigit, bool code39Extended, bool gs1,
+                                 int maxSymbols, bool code39CheckDigit, bool code39Extended,
+                                 bool codabarStartStop, bool gs1,
                                  const std::vector<int>& eanAddons, const std::vector<int>& itfLengths, double timeout,
                                  int threads) {
     barcode::ScanOptions options;
@@ -55,6 +56,7 @@ barcode::ScanOptions makeOptions(const std::vector<barcode::Format>& formats, co
     options.maxSymbols = first ? 1 : maxSymbols;
     options.code39CheckDigit = code39CheckDigit;
     options.code39Extended = code39Extended;
+    options.codabarStartStop = codabarStartStop;
     options.gs1 = gs1;
     options.eanAddons = eanAddons;
     options.itfLengths = itfLengths;
@@ -125,7 +127,8 @@ PYBIND11_MODULE(_readbarcode, m) {
         .def(py::init(&makeOptions), py::kw_only(), py::arg("formats") = std::vector<barcode::Format>{},
              py::arg("mode") = "thorough", py::arg("first") = false, py::arg("inverted") = py::none(),
              py::arg("pure") = false, py::arg("character_set") = "", py::arg("max_symbols") = 0,
-             py::arg("code39_check_digit") = false, py::arg("code39_extended") = false, py::arg("gs1") = false,
+             py::arg("code39_check_digit") = false, py::arg("code39_extended") = false,
+             py::arg("codabar_start_stop") = true, py::arg("gs1") = false,
              py::arg("ean_addons") = std::vector<int>{}, py::arg("itf_lengths") = std::vector<int>{},
              py::arg("timeout") = 0.0, py::arg("threads") = 1);
 

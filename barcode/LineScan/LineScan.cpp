@@ -23,6 +23,7 @@
 #include "barcode/OneD/UPCEANReader.h"
 #include "barcode/OneD/UPCEReader.h"
 #include "barcode/ScanManager.h"
+#include "barcode/Thorough/Readers.h"
 #include "barcode/Thorough/Stages.h"
 
 namespace barcode {
@@ -370,6 +371,7 @@ public:
         if (want(Format::Ean13) || want(Format::UpcA)) FReaders.push_back(std::make_unique<TEAN13Reader>());
         if (want(Format::Ean8)) FReaders.push_back(std::make_unique<TEAN8Reader>());
         if (want(Format::UpcE)) FReaders.push_back(std::make_unique<TUPCEReader>());
+        for (std::unique_ptr<TOneDReader>& reader : lineReaders(options)) FReaders.push_back(std::move(reader));
         // The readers see every format they are asked for; the choice between them is made here.
         FHints.remove(TDecodeHintType::POSSIBLE_FORMATS);
         for (const auto& reader : FReaders) FUpcEan.push_back(dynamic_cast<TUPCEANReader*>(reader.get()));
@@ -776,6 +778,14 @@ std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& op
     std::vector<Symbol> symbols = TLineScanner(picture, options, deadline).run();
     addRowRead(symbols, scanRows(picture, options), picture, options, deadline);
     return symbols;
+}
+
+std::vector<Symbol> scanLinesAcross(const TGreyPicture& picture, const ScanOptions& options,
+                                    const TDeadline& deadline) {
+    TLineScanner scanner(picture, options, deadline);
+    if (scanner.empty()) return {};
+    scanner.take(scanner.scanAngle(0));
+    return scanner.finishAll();
 }
 
 std::unique_ptr<TScanStage> lineStage(const TGreyPicture& picture, const ScanOptions& options,

@@ -28,6 +28,7 @@
 #include "barcode/QrCode/Internal/Detector.h"
 #include "barcode/RGBLuminanceSource.h"
 #include "barcode/ReadResult.h"
+#include "barcode/Thorough/Readers.h"
 #include "barcode/Thorough/Stages.h"
 
 namespace barcode {
@@ -650,9 +651,10 @@ public:
         FHints.put(TDecodeHintType::TRY_HARDER);
         FWantQr = formatWanted(options, Format::QrCode);
         FWantDm = formatWanted(options, Format::DataMatrix);
+        FReaders = matrixReaders(options);
     }
 
-    bool wanted() const { return FWantQr || FWantDm; }
+    bool wanted() const { return FWantQr || FWantDm || !FReaders.empty(); }
     bool enough() const {
         return FOptions.maxSymbols > 0 && static_cast<int>(mergeSymbols(FSymbols).size()) >= FOptions.maxSymbols;
     }
@@ -689,6 +691,12 @@ private:
             } catch (const EBarcodeError&) {
                 // a malformed candidate is skipped
             }
+        }
+        for (const std::unique_ptr<TMatrixReader>& reader : FReaders) {
+            if (enough()) break;
+            FDeadline.check();
+            for (TMatrixRead& read : reader->read(bits, FHints))
+                report(std::move(read.decoded), std::move(read.points), read.format, view, 0, 0);
         }
         if (patches && !enough()) scanPatches(bits, view);
     }
@@ -811,6 +819,7 @@ private:
     bool FWantDm = false;
     qrcode::TQRDecoder FQrDecoder;
     datamatrix::TDataMatrixDecoder FDmDecoder;
+    std::vector<std::unique_ptr<TMatrixReader>> FReaders; // the added two-dimensional readers
     std::vector<Symbol> FSymbols;
 };
 
@@ -876,6 +885,17 @@ std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions&
         deadline.check();
         scan.scanView(views[pass.view].get(enlarged), pass.inverted);
     }
+    return scan.takeSymbols();
+}
+
+std::vector<Symbol> scanMatricesOnce(const TGreyPicture& picture, const ScanOptions& options,
+                                     const TDeadline& deadline) {
+    TMatrixScan scan(options, deadline);
+    if (!scan.wanted()) return {};
+    const std::vector<TViewSource> views = viewsOf(picture);
+    if (views.empty()) return {};
+    std::optional<TView> enlarged;
+    scan.scanView(views.front().get(enlarged), false);
     return scan.takeSymbols();
 }
 

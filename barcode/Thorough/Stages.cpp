@@ -32,6 +32,9 @@ constexpr TFormatPair FORMAT_PAIRS[] = {
     {Format::Code39, TBarcodeFormat::CODE_39},   {Format::Itf, TBarcodeFormat::ITF},
     {Format::Ean13, TBarcodeFormat::EAN_13},     {Format::Ean8, TBarcodeFormat::EAN_8},
     {Format::UpcA, TBarcodeFormat::UPC_A},       {Format::UpcE, TBarcodeFormat::UPC_E},
+    {Format::Codabar, TBarcodeFormat::CODABAR},  {Format::DataBar, TBarcodeFormat::RSS_14},
+    {Format::DataBarLimited, TBarcodeFormat::RSS_LIMITED}, {Format::DataBarExpanded, TBarcodeFormat::RSS_EXPANDED},
+    {Format::MicroQr, TBarcodeFormat::MICRO_QR}, {Format::Rmqr, TBarcodeFormat::RMQR},
 };
 
 // The identifier that tells a receiving system which symbology (and which options of it) sent the data.
@@ -49,6 +52,12 @@ std::string symbologyIdentifier(const Symbol& symbol, const ScanOptions& options
     case Format::Ean13:
     case Format::UpcA:
     case Format::UpcE: return symbol.addon.empty() ? "]E0" : "]E3";
+    case Format::Codabar: return "]F0";
+    case Format::DataBar:
+    case Format::DataBarLimited:
+    case Format::DataBarExpanded: return "]e0";
+    case Format::MicroQr:
+    case Format::Rmqr: return symbol.gs1 ? "]Q3" : "]Q1";
     }
     return {};
 }
@@ -142,6 +151,7 @@ THints hintsFor(const ScanOptions& options) {
     if (!options.characterSet.empty()) hints.put(TDecodeHintType::CHARACTER_SET, options.characterSet);
     if (options.code39CheckDigit) hints.put(TDecodeHintType::ASSUME_CODE_39_CHECK_DIGIT);
     if (options.code39Extended) hints.put(TDecodeHintType::USE_CODE_39_EXTENDED_MODE);
+    if (options.codabarStartStop) hints.put(TDecodeHintType::RETURN_CODABAR_START_END);
     if (options.gs1) hints.put(TDecodeHintType::ASSUME_GS1);
     if (!options.eanAddons.empty()) hints.put(TDecodeHintType::ALLOWED_EAN_EXTENSIONS, options.eanAddons);
     if (!options.itfLengths.empty()) hints.put(TDecodeHintType::ALLOWED_LENGTHS, options.itfLengths);

@@ -58,6 +58,13 @@ std::vector<Symbol> mergeSymbols(std::vector<Symbol> symbols);
 std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
 std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
 
+// The one-pass scan of the formats that only the added readers read (Readers.h): horizontal lines
+// (two that agree), and the black-and-white picture once.
+std::vector<Symbol> scanLinesAcross(const TGreyPicture& picture, const ScanOptions& options,
+                                    const TDeadline& deadline);
+std::vector<Symbol> scanMatricesOnce(const TGreyPicture& picture, const ScanOptions& options,
+                                     const TDeadline& deadline);
+
 // A stage in parts that may run at once, each on any thread: run(part) for every part in
 // [0, parts()), then finish(), which gives exactly what the stage's one-go function (scanLines,
 // scanMatrices) gives when every symbol is asked for.

@@ -67,7 +67,7 @@ def _pillow_pixels(image):
 
 def read(image, formats=None, mode="thorough", first=False, inverted=None, *, pure=False,
          character_set="", max_symbols=0, code39_check_digit=False, code39_extended=False,
-         gs1=False, ean_addons=(), itf_lengths=(), timeout=0.0, threads=1):
+         codabar_start_stop=True, gs1=False, ean_addons=(), itf_lengths=(), timeout=0.0, threads=1):
     """Every barcode in a picture, top to bottom then left to right.
 
     image: a numpy uint8 array of shape (height, width) grey, (height, width, 3) RGB or
@@ -82,6 +82,7 @@ def read(image, formats=None, mode="thorough", first=False, inverted=None, *, pu
     character_set: character set of byte content without an ECI; "": guessed.
     max_symbols: at most this many symbols; 0: every one.
     code39_check_digit, code39_extended, gs1: Code 39 check digit and full-ASCII; GS1 content.
+    codabar_start_stop: Codabar text keeps its start and stop characters (A-D); False drops them.
     ean_addons: UPC/EAN must carry an add-on of one of these lengths (2, 5).
     itf_lengths: ITF lengths accepted; empty: the default ones.
     timeout: seconds before the scan gives up with ScanTimeout; 0: no limit.
@@ -96,7 +97,7 @@ def read(image, formats=None, mode="thorough", first=False, inverted=None, *, pu
         formats=[_format(f) for f in formats] if formats is not None else [], mode=mode,
         first=first, inverted=inverted, pure=pure, character_set=character_set,
         max_symbols=max_symbols, code39_check_digit=code39_check_digit,
-        code39_extended=code39_extended, gs1=gs1, ean_addons=list(ean_addons),
+        code39_extended=code39_extended, codabar_start_stop=codabar_start_stop, gs1=gs1, ean_addons=list(ean_addons),
         itf_lengths=list(itf_lengths), timeout=timeout, threads=threads)
     if isinstance(image, (str, os.PathLike)):
         return _scan_file(os.fsdecode(image), options)

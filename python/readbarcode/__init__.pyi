@@ -59,6 +59,7 @@ def read(
     max_symbols: int = 0,
     code39_check_digit: bool = False,
     code39_extended: bool = False,
+    codabar_start_stop: bool = True,
     gs1: bool = False,
     ean_addons: Sequence[int] = (),
     itf_lengths: Sequence[int] = (),

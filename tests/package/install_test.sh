@@ -34,6 +34,10 @@ check find_package "$work/cmake/consumer"
 echo "== pkg-config"
 static=""
 ls "$prefix"/lib/libreadbarcode.so* >/dev/null 2>&1 || static="--static"
+# libheif is opened at run time: a static link must not need it (nor its codecs and libnuma, which
+# only the development packages of libheif's own dependencies provide).
+libs="$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --libs --static readbarcode)"
+case "$libs" in *heif* | *numa*) echo "static link line names libheif: $libs"; exit 1 ;; esac
 # shellcheck disable=SC2046
 c++ -std=c++20 "$here/consumer/consumer.cpp" -o "$work/pkgconfig-consumer" \
   $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs $static readbarcode) \

@@ -1,0 +1,31 @@
+#include "barcode/Thorough/Readers.h"
+
+#include "barcode/Thorough/Stages.h"
+
+namespace barcode {
+
+std::vector<std::unique_ptr<TOneDReader>> lineReaders(const ScanOptions& options) {
+    std::vector<std::unique_ptr<TOneDReader>> readers;
+    [[maybe_unused]] const auto want = [&](Format f) { return formatWanted(options, f); };
+    return readers;
+}
+
+std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& options) {
+    std::vector<std::unique_ptr<TMatrixReader>> readers;
+    [[maybe_unused]] const auto want = [&](Format f) { return formatWanted(options, f); };
+    return readers;
+}
+
+bool readOnlyByAddedReaders(Format format) {
+    switch (format) {
+    case Format::Codabar:
+    case Format::DataBar:
+    case Format::DataBarLimited:
+    case Format::DataBarExpanded:
+    case Format::MicroQr:
+    case Format::Rmqr: return true;
+    default: return false;
+    }
+}
+
+} // namespace barcode

@@ -240,7 +240,7 @@ std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options) {
             found.insert(found.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
         }
     }
-    std::vector<Symbol> symbols = mergeSymbols(std::move(found));
+    std::vector<Symbol> symbols = mergeSymbols(dropReadsInsideMatrices(std::move(found)));
     if (options.maxSymbols > 0 && static_cast<int>(symbols.size()) > options.maxSymbols)
         symbols.resize(static_cast<size_t>(options.maxSymbols));
     return symbols;

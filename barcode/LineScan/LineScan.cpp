@@ -300,7 +300,8 @@ void invertRow(TBitArray& row) {
 // One read along one line, in picture coordinates.
 struct TSighting {
     Symbol symbol;
-    Point from, to; // the ends of the read along the line
+    Point from, to;       // the ends of the read along the line
+    bool partial = false; // the bars went on past an end: this line saw a part of something longer
 };
 
 // Reads seen along several lines, grouped by format, text and place.
@@ -308,6 +309,7 @@ struct TCandidate {
     Symbol symbol;
     float left, top, right, bottom;
     int lines = 0;
+    int partialLines = 0;          // lines that decoded it but saw the bars go on past its ends
     int lastLine = -1;             // the line that saw it last: one line counts once
     std::array<int, 24> linesAt{}; // lines that read it, by orientation in steps of 15 degrees
     bool strong = false;           // its own check leaves no doubt: one line is enough
@@ -322,7 +324,7 @@ struct TCandidate {
         return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
     }
     float size() const { return std::max(right - left, bottom - top); }
-    bool confirmed(int minLines) const { return !dropped && (strong || lines >= minLines); }
+    bool confirmed(int minLines) const { return !dropped && partialLines * 2 < lines && (strong || lines >= minLines); }
 };
 
 bool isUpcEan(Format f) { return f == Format::Ean13 || f == Format::UpcA || f == Format::Ean8 || f == Format::UpcE; }
@@ -348,6 +350,9 @@ struct TLineSighting {
     TSighting sighting;
     int line = 0;
 };
+
+// Characters from which a Code 128 or Code 93 read needs no second line.
+constexpr size_t LONG_SYMBOL = 12;
 
 // Directions of the scan lines: every 15 degrees; the reversed reads cover the other half turn.
 constexpr int ANGLES = 12;
@@ -505,6 +510,8 @@ private:
             if (!chooseUpcEanFormat(*symbol, FOptions) || !formatWanted(FOptions, symbol->format)) continue;
             const float x0 = result->resultPoints()[0].x(), x1 = result->resultPoints()[1].x();
             if (!wideQuietZones(symbol->format, x0, x1)) continue;
+            const TCoverage coverage = wholeSymbol(symbol->format, x0, x1);
+            if (coverage == TCoverage::Unsure) continue;
             // One or two Code 39 characters without a check are met by chance in regular patterns.
             if (symbol->format == Format::Code39 && symbol->text.size() < 3) continue;
             const auto toPicture = [&](float x) {
@@ -517,8 +524,8 @@ private:
             const Point from = toPicture(x0), to = toPicture(x1);
             symbol->points = {from, to};
             symbol->orientation = (angleDegrees + (reversed ? 180 : 0)) % 360;
-            FSightings.push_back({{std::move(*symbol), from, to}, FLineNumber});
-            found = true;
+            FSightings.push_back({{std::move(*symbol), from, to, coverage == TCoverage::Part}, FLineNumber});
+            found = coverage == TCoverage::Whole || found;
         }
         return found;
     }
@@ -539,9 +546,87 @@ private:
         return FRow.isRange(a0, a1, false) && FRow.isRange(b0, b1, false);
     }
 
+    // A read stands only as a whole symbol: the bars and spaces between its ends fit one module size,
+    // and a quiet zone of QUIET_MODULES follows each end guard at once. Bars that go on past an end
+    // with the same module size make the read a part of something longer (another symbology, the
+    // modules of a two-dimensional symbol), and a check character met by chance there is refused.
+    enum class TCoverage : uint8_t {
+        Whole,  // quiet zones at both ends
+        Unsure, // the line ends at the symbol, or its widths do not fit one module: no evidence
+        Part,   // bars go on past an end: a part of something longer, which counts against the read
+    };
+    TCoverage wholeSymbol(Format format, float left, float right) const {
+        const std::optional<std::array<float, 2>> guards = guardModules(format);
+        if (!guards) return TCoverage::Whole; // the symbology's reader checks its own surroundings
+        if (!(left >= 0) || !(right <= static_cast<float>(FRow.size())) || !(right > left)) return TCoverage::Unsure;
+        const int from = static_cast<int>(left), to = static_cast<int>(right);
+        // Element widths between the ends; the module is the width below which a fifth of them lie.
+        FWidths.clear();
+        for (int x = from; x < to;) {
+            const int end = std::min(to, FRow.getBit(x) ? FRow.getNextUnset(x) : FRow.getNextSet(x));
+            FWidths.push_back(end - x);
+            x = end;
+        }
+        if (FWidths.size() < 5) return TCoverage::Unsure;
+        std::vector<int> sorted = FWidths;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 5), sorted.end());
+        const float module = static_cast<float>(std::max(1, sorted[sorted.size() / 5]));
+        // No element of these symbologies is wider than four modules (wide elements: three).
+        const float widest = MAX_ELEMENT_MODULES * module + 1.5f;
+        for (size_t i = 1; i + 1 < FWidths.size(); ++i) // the first and last are cut by the ends
+            if (static_cast<float>(FWidths[i]) > widest) return TCoverage::Unsure;
+        const TCoverage before = quietBeside(left, -1, (*guards)[0], module);
+        const TCoverage after = quietBeside(right, +1, (*guards)[1], module);
+        if (before == TCoverage::Part || after == TCoverage::Part) return TCoverage::Part;
+        return before == TCoverage::Whole && after == TCoverage::Whole ? TCoverage::Whole : TCoverage::Unsure;
+    }
+
+    // Whole when, going from `at` in direction `step`, a light run of QUIET_MODULES follows the end
+    // guard (`guard` modules away); Part when bars go on for BEYOND_MODULES more without one. The
+    // module, measured from the narrowest elements, may be too small under perspective: the slack
+    // keeps a real symbol whole.
+    TCoverage quietBeside(float at, int step, float guard, float module) const {
+        const int reach = static_cast<int>(std::ceil((guard + BEYOND_MODULES) * module)) + 2;
+        const int quiet = static_cast<int>(std::ceil(QUIET_MODULES * module));
+        int x = static_cast<int>(at);
+        for (int walked = 0; walked <= reach; ++walked, x += step) {
+            if (x < 0 || x >= FRow.size()) return TCoverage::Unsure; // the line ends at the symbol
+            if (FRow.getBit(x)) continue;
+            // A light run: long enough to be the quiet zone?
+            int length = 0;
+            for (int y = x; y >= 0 && y < FRow.size() && !FRow.getBit(y) && length < quiet; y += step) ++length;
+            if (length >= quiet) return TCoverage::Whole;
+            x += step * (length - 1);
+            walked += length - 1;
+        }
+        return TCoverage::Part;
+    }
+
+    // How far the outer edge of each end guard lies from the point a reader reports for it, in
+    // modules; empty for symbologies whose readers check their surroundings themselves.
+    static std::optional<std::array<float, 2>> guardModules(Format format) {
+        switch (format) {
+        case Format::Code128: return std::array{5.5f, 6.5f};
+        case Format::Code93: return std::array{4.5f, 5.5f};
+        case Format::Code39:
+        case Format::Codabar: return std::array{8.0f, 8.0f};
+        case Format::Itf: return std::array{4.0f, 5.0f};
+        case Format::Ean13:
+        case Format::UpcA:
+        case Format::Ean8: return std::array{1.5f, 1.5f};
+        case Format::UpcE: return std::array{1.5f, 3.0f};
+        default: return std::nullopt;
+        }
+    }
+
+    static constexpr float QUIET_MODULES = 5.0f;
+    static constexpr float BEYOND_MODULES = 12.0f;
+    static constexpr float MAX_ELEMENT_MODULES = 4.8f;
+
     const ScanOptions& FOptions;
     THints FHints;
     const TWorkPicture& FWork;
+    mutable std::vector<int> FWidths; // scratch of wholeSymbol
     std::vector<std::unique_ptr<TOneDReader>> FReaders;
     std::vector<TUPCEANReader*> FUpcEan; // each reader as a UPC/EAN reader, or null
     std::vector<uint8_t> FGrey;
@@ -642,6 +727,11 @@ private:
         for (TCandidate& c : FCandidates) {
             if (c.symbol.format != sighting.symbol.format || c.symbol.text != sighting.symbol.text) continue;
             if (!c.touches(sighting, std::max(4.0f, 0.25f * std::max(length, c.size())))) continue;
+            if (c.lastLine != lineNumber && sighting.partial) {
+                ++c.partialLines;
+                c.lastLine = lineNumber;
+                return;
+            }
             if (c.lastLine != lineNumber) {
                 ++c.lines;
                 // The symbol's own angle is the one most lines read it at.
@@ -663,10 +753,14 @@ private:
         c.right = std::max(sighting.from.x, sighting.to.x);
         c.top = std::min(sighting.from.y, sighting.to.y);
         c.bottom = std::max(sighting.from.y, sighting.to.y);
-        c.lines = 1;
-        c.linesAt[static_cast<size_t>(sighting.symbol.orientation / 15 % 24)] = 1;
+        c.lines = sighting.partial ? 0 : 1;
+        c.partialLines = sighting.partial ? 1 : 0;
+        c.linesAt[static_cast<size_t>(sighting.symbol.orientation / 15 % 24)] = c.lines;
         c.lastLine = lineNumber;
-        c.strong = sighting.symbol.format == Format::Code128 || sighting.symbol.format == Format::Code93;
+        // A check character alone is met by chance now and then; only a long Code 128 or Code 93 read,
+        // with its two check characters (Code 93) or its many characters, stands on one line.
+        c.strong = (sighting.symbol.format == Format::Code128 || sighting.symbol.format == Format::Code93) &&
+                   sighting.symbol.text.size() >= LONG_SYMBOL;
         c.symbol = std::move(sighting.symbol);
         FCandidates.push_back(std::move(c));
     }

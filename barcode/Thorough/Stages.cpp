@@ -27,14 +27,22 @@ struct TFormatPair {
 };
 
 constexpr TFormatPair FORMAT_PAIRS[] = {
-    {Format::QrCode, TBarcodeFormat::QR_CODE},   {Format::DataMatrix, TBarcodeFormat::DATA_MATRIX},
-    {Format::Code128, TBarcodeFormat::CODE_128}, {Format::Code93, TBarcodeFormat::CODE_93},
-    {Format::Code39, TBarcodeFormat::CODE_39},   {Format::Itf, TBarcodeFormat::ITF},
-    {Format::Ean13, TBarcodeFormat::EAN_13},     {Format::Ean8, TBarcodeFormat::EAN_8},
-    {Format::UpcA, TBarcodeFormat::UPC_A},       {Format::UpcE, TBarcodeFormat::UPC_E},
-    {Format::Codabar, TBarcodeFormat::CODABAR},  {Format::DataBar, TBarcodeFormat::RSS_14},
-    {Format::DataBarLimited, TBarcodeFormat::RSS_LIMITED}, {Format::DataBarExpanded, TBarcodeFormat::RSS_EXPANDED},
-    {Format::MicroQr, TBarcodeFormat::MICRO_QR}, {Format::Rmqr, TBarcodeFormat::RMQR},
+    {Format::QrCode, TBarcodeFormat::QR_CODE},
+    {Format::DataMatrix, TBarcodeFormat::DATA_MATRIX},
+    {Format::Code128, TBarcodeFormat::CODE_128},
+    {Format::Code93, TBarcodeFormat::CODE_93},
+    {Format::Code39, TBarcodeFormat::CODE_39},
+    {Format::Itf, TBarcodeFormat::ITF},
+    {Format::Ean13, TBarcodeFormat::EAN_13},
+    {Format::Ean8, TBarcodeFormat::EAN_8},
+    {Format::UpcA, TBarcodeFormat::UPC_A},
+    {Format::UpcE, TBarcodeFormat::UPC_E},
+    {Format::Codabar, TBarcodeFormat::CODABAR},
+    {Format::DataBar, TBarcodeFormat::RSS_14},
+    {Format::DataBarLimited, TBarcodeFormat::RSS_LIMITED},
+    {Format::DataBarExpanded, TBarcodeFormat::RSS_EXPANDED},
+    {Format::MicroQr, TBarcodeFormat::MICRO_QR},
+    {Format::Rmqr, TBarcodeFormat::RMQR},
 };
 
 // The identifier that tells a receiving system which symbology (and which options of it) sent the data.
@@ -126,7 +134,67 @@ float mergeMargin(const TBox& a, const TBox& b) {
     return std::max(8.0f, 0.25f * size);
 }
 
+bool isTwoDimensional(Format format) {
+    return format == Format::QrCode || format == Format::DataMatrix || format == Format::MicroQr ||
+           format == Format::Rmqr;
+}
+
+// The area a two-dimensional symbol covers, as a convex outline grown about its centre: a Data
+// Matrix gives its corners; a QR code the centres of its finder patterns, which lie up to a
+// quarter of the symbol's side inside its corners (a version 1 symbol); the others their points.
+std::vector<Point> matrixOutline(const Symbol& symbol) {
+    std::vector<Point> corners;
+    float grow = 1.3f;
+    if (symbol.format == Format::QrCode && symbol.points.size() >= 3) {
+        const Point bl = symbol.points[0], tl = symbol.points[1], tr = symbol.points[2];
+        corners = {tl, tr, {tr.x + bl.x - tl.x, tr.y + bl.y - tl.y}, bl};
+        grow = 1.5f;
+    } else if (symbol.format == Format::DataMatrix && symbol.points.size() >= 4) {
+        corners.assign(symbol.points.begin(), symbol.points.begin() + 4);
+        grow = 1.1f;
+    } else {
+        const TBox box = boxOf(symbol);
+        corners = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
+    }
+    float cx = 0, cy = 0;
+    for (const Point& p : corners)
+        cx += p.x / static_cast<float>(corners.size()), cy += p.y / static_cast<float>(corners.size());
+    for (Point& p : corners) p = {cx + (p.x - cx) * grow, cy + (p.y - cy) * grow};
+    return corners;
+}
+
+bool insideOutline(const std::vector<Point>& outline, Point p) {
+    if (outline.size() < 3 || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    int sign = 0;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const Point a = outline[i], b = outline[(i + 1) % outline.size()];
+        const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (!std::isfinite(cross)) return false;
+        const int side = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (side == 0) continue;
+        if (sign == 0)
+            sign = side;
+        else if (side != sign)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+std::vector<Symbol> dropReadsInsideMatrices(std::vector<Symbol> symbols) {
+    std::vector<std::vector<Point>> outlines;
+    for (const Symbol& s : symbols)
+        if (isTwoDimensional(s.format)) outlines.push_back(matrixOutline(s));
+    if (outlines.empty()) return symbols;
+    std::erase_if(symbols, [&](const Symbol& s) {
+        if (isTwoDimensional(s.format) || s.points.empty()) return false;
+        return std::any_of(outlines.begin(), outlines.end(), [&](const std::vector<Point>& outline) {
+            return std::all_of(s.points.begin(), s.points.end(), [&](Point p) { return insideOutline(outline, p); });
+        });
+    });
+    return symbols;
+}
 
 TBarcodeFormat toBarcodeFormat(Format format) {
     for (const TFormatPair& pair : FORMAT_PAIRS)

@@ -53,6 +53,10 @@ std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& opt
 // is put top to bottom, then left to right.
 std::vector<Symbol> mergeSymbols(std::vector<Symbol> symbols);
 
+// One-dimensional reads whose every point lies inside a two-dimensional symbol of the list are
+// lines that crossed its modules: they are dropped.
+std::vector<Symbol> dropReadsInsideMatrices(std::vector<Symbol> symbols);
+
 // The thorough stages. Each returns every symbol it is sure of, never raises a decoding error for
 // one bad candidate, and calls deadline.check() between passes.
 std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
@@ -60,8 +64,7 @@ std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions&
 
 // The one-pass scan of the formats that only the added readers read (Readers.h): horizontal lines
 // (two that agree), and the black-and-white picture once.
-std::vector<Symbol> scanLinesAcross(const TGreyPicture& picture, const ScanOptions& options,
-                                    const TDeadline& deadline);
+std::vector<Symbol> scanLinesAcross(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
 std::vector<Symbol> scanMatricesOnce(const TGreyPicture& picture, const ScanOptions& options,
                                      const TDeadline& deadline);
 

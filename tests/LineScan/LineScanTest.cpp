@@ -97,6 +97,13 @@ TEST(LineScan, RefusesPartialReads) {
     }
 }
 
+// A Code 128 symbol with other bars four modules from each end (short of a quiet zone), in a
+// picture taller than wide so that every line across it meets them: no part of the row is a
+// symbol of its own, although each of the three decodes with a valid check character.
+TEST(LineScan, RefusesReadsWithoutQuietZones) {
+    EXPECT_EQ(seen(scanFile("code128_between_bars.png")), std::vector<TSeen>{});
+}
+
 // A formats list without the symbol's format finds nothing; one symbol asked for, one given.
 TEST(LineScan, RespectsFormatsAndStopsAtMaxSymbols) {
     ScanOptions options;
@@ -104,4 +111,15 @@ TEST(LineScan, RespectsFormatsAndStopsAtMaxSymbols) {
     EXPECT_TRUE(scanFile("ean13_rot30.png", options).empty());
     options.maxSymbols = 1;
     EXPECT_EQ(scanFile("code128_two.png", options).size(), 1u);
+}
+
+// Real pictures without any barcode (a chessboard, a page of text, a screenshot full of straight
+// edges): no symbol, whatever the scan lines cross.
+TEST(LineScan, NoSymbolInPicturesWithoutBarcodes) {
+    for (const char* file : {"neural-chessboard_test_in_15.jpg", "tesseract-test_deslant.png",
+                             "godot-demo-screenshots_gui_drag_and_drop_drag_and_drop.png"}) {
+        SCOPED_TRACE(file);
+        const Image image = loadImage(std::string(TEST_DATA_DIR) + "/none/" + file);
+        EXPECT_EQ(seen(scan(image.view())), std::vector<TSeen>{});
+    }
 }

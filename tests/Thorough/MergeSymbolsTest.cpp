@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "barcode/Thorough/Stages.h"
 
 using namespace barcode;
@@ -47,4 +49,30 @@ TEST(MergeSymbols, TopToBottomThenLeftToRight) {
     order.reserve(merged.size());
     for (const Symbol& s : merged) order.push_back(s.text);
     EXPECT_EQ(order, (std::vector<std::string>{"row1-left", "row1-middle", "row1-right", "row2-left", "row2-right"}));
+}
+
+// A line across the modules of a two-dimensional symbol can decode as a one-dimensional one; a
+// read that lies wholly inside a QR code or Data Matrix found in the same picture is dropped, one
+// that reaches outside it (a real barcode beside it) is kept.
+TEST(DropReadsInsideMatrices, DropsOnlyReadsWhollyInside) {
+    // A QR code whose finder centres are (100, 100), (200, 100) and (100, 200): the symbol reaches
+    // about 25 pixels past them.
+    const Symbol qr = sighting(Format::QrCode, "qr", {{100, 200}, {100, 100}, {200, 100}});
+    const Symbol dm = sighting(Format::DataMatrix, "dm", {{400, 100}, {400, 200}, {500, 200}, {500, 100}});
+    const struct {
+        std::vector<Point> points;
+        bool kept;
+    } cases[] = {
+        {{{110, 150}, {190, 160}}, false}, // across the QR code's modules
+        {{{80, 210}, {220, 90}}, false},   // corner to corner, near its edges
+        {{{150, 150}, {300, 150}}, true},  // leaves the QR code
+        {{{410, 150}, {490, 150}}, false}, // inside the Data Matrix
+        {{{300, 150}, {380, 150}}, true},  // between the two
+    };
+    for (const auto& c : cases) {
+        const std::vector<Symbol> kept = dropReadsInsideMatrices({qr, dm, sighting(Format::Code128, "0665", c.points)});
+        const bool found = std::any_of(kept.begin(), kept.end(), [](const Symbol& s) { return s.text == "0665"; });
+        EXPECT_EQ(found, c.kept) << c.points[0].x << "," << c.points[0].y;
+        EXPECT_EQ(kept.size(), c.kept ? 3u : 2u); // the two-dimensional symbols always stay
+    }
 }

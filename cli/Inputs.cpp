@@ -1,26 +1,11 @@
 #include "cli/Inputs.h"
 
-#include <algorithm>
-#include <array>
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
+#include "picture/Picture.h"
+
 namespace batch {
-
-namespace {
-
-constexpr std::array<std::string_view, 13> PICTURE_EXTENSIONS = {
-    ".bmp", ".dib", ".png", ".jpg", ".jpeg", ".jpe", ".tif", ".tiff", ".ico", ".webp", ".gif", ".heic", ".heif"};
-
-} // namespace
-
-bool hasPictureExtension(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return std::find(PICTURE_EXTENSIONS.begin(), PICTURE_EXTENSIONS.end(), extension) != PICTURE_EXTENSIONS.end();
-}
 
 std::vector<Input> expandInputs(const std::vector<std::string>& paths) {
     namespace fs = std::filesystem;
@@ -39,17 +24,12 @@ std::vector<Input> expandInputs(const std::vector<std::string>& paths) {
             continue;
         }
         std::vector<std::string> found;
-        fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, error), end;
-        for (; !error && it != end; it.increment(error)) {
-            std::error_code kindError;
-            if (it->is_regular_file(kindError) && hasPictureExtension(it->path().string()))
-                found.push_back(it->path().string());
-        }
-        if (error) {
-            inputs.push_back({path, "cannot list the folder: " + error.message()});
+        try {
+            found = barcode::listPictures(path);
+        } catch (const barcode::PictureError& listError) {
+            inputs.push_back({path, listError.what()});
             continue;
         }
-        std::sort(found.begin(), found.end());
         for (std::string& file : found) inputs.push_back({std::move(file), std::nullopt});
     }
     return inputs;

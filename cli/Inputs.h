@@ -12,9 +12,6 @@ struct Input {
     std::optional<std::string> error; // set when the path cannot be read at all (e.g. a folder that cannot be listed)
 };
 
-// Whether a file name carries one of the picture extensions searched for in folders (any case).
-bool hasPictureExtension(const std::string& path);
-
 // Files stay as given (whatever their name), folders become their picture files, searched
 // recursively and sorted by path; a second "-" is an error, standard input being read once.
 std::vector<Input> expandInputs(const std::vector<std::string>& paths);

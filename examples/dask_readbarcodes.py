@@ -24,13 +24,15 @@ import sys
 
 
 def list_pictures(paths):
-    """The files under each folder (recursively, sorted by name) and each file, in the order given."""
+    """The picture files under each folder and each file, in the order given: the files that
+    `readbarcodes` reads of the same paths, by the library's own rule (picture extensions, searched
+    recursively, sorted by path)."""
+    import readbarcode
+
     pictures = []
     for path in paths:
         if os.path.isdir(path):
-            for folder, subfolders, files in os.walk(path):
-                subfolders.sort()
-                pictures.extend(os.path.join(folder, name) for name in sorted(files))
+            pictures.extend(readbarcode.list_pictures(path))
         else:
             pictures.append(path)
     return pictures

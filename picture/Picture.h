@@ -33,4 +33,12 @@ std::vector<Image> loadImagePages(std::span<const uint8_t> bytes);
 std::vector<Image> loadGreyImagePages(const std::string& path);
 std::vector<Image> loadGreyImagePages(std::span<const uint8_t> bytes);
 
+// Whether a file name carries one of the picture extensions searched for in folders (any case):
+// .bmp .dib .png .jpg .jpeg .jpe .tif .tiff .ico .webp .gif .heic .heif.
+bool hasPictureExtension(const std::string& path);
+
+// The picture files under a folder, searched recursively, sorted by path: what `readbarcodes` and
+// the Python module read of a folder. Raises PictureError when the folder cannot be listed.
+std::vector<std::string> listPictures(const std::string& folder);
+
 } // namespace barcode

@@ -38,10 +38,9 @@ std::string formatRepr(barcode::Format format) { return "Format." + std::string(
 // library, which raises std::invalid_argument (ValueError here) with its own message.
 barcode::ScanOptions makeOptions(const std::vector<barcode::Format>& formats, const std::string& mode, bool first,
                                  std::optional<bool> inverted, bool pure, const std::string& characterSet,
-                                 int maxSymbols, bool code39CheckDigit, bool code39Extended,
-                                 bool codabarStartStop, bool gs1,
-                                 const std::vector<int>& eanAddons, const std::vector<int>& itfLengths, double timeout,
-                                 int threads) {
+                                 int maxSymbols, bool code39CheckDigit, bool code39Extended, bool codabarStartStop,
+                                 bool gs1, const std::vector<int>& eanAddons, const std::vector<int>& itfLengths,
+                                 double timeout, int threads) {
     barcode::ScanOptions options;
     options.formats = formats;
     if (mode == "fast")
@@ -128,9 +127,8 @@ PYBIND11_MODULE(_readbarcode, m) {
              py::arg("mode") = "thorough", py::arg("first") = false, py::arg("inverted") = py::none(),
              py::arg("pure") = false, py::arg("character_set") = "", py::arg("max_symbols") = 0,
              py::arg("code39_check_digit") = false, py::arg("code39_extended") = false,
-             py::arg("codabar_start_stop") = true, py::arg("gs1") = false,
-             py::arg("ean_addons") = std::vector<int>{}, py::arg("itf_lengths") = std::vector<int>{},
-             py::arg("timeout") = 0.0, py::arg("threads") = 1);
+             py::arg("codabar_start_stop") = true, py::arg("gs1") = false, py::arg("ean_addons") = std::vector<int>{},
+             py::arg("itf_lengths") = std::vector<int>{}, py::arg("timeout") = 0.0, py::arg("threads") = 1);
 
     py::class_<barcode::Symbol>(m, "Symbol", "A barcode found in a picture.")
         .def_property_readonly(
@@ -189,6 +187,14 @@ PYBIND11_MODULE(_readbarcode, m) {
     m.def("scan_pixels", &scanPixels, py::arg("pixels"), py::arg("layout"), py::arg("options"),
           "Scans a uint8 array of shape (height, width[, channels]) whose pixels are packed within each row.");
     m.def("scan_file", &scanFile, py::arg("path"), py::arg("options"), "Loads a picture file and scans it.");
+    m.def(
+        "list_pictures",
+        [](const std::string& folder) {
+            py::gil_scoped_release release;
+            return barcode::listPictures(folder);
+        },
+        py::arg("folder"),
+        "The picture files under a folder, recursively, sorted by path, as readbarcodes reads them.");
     m.def("scan_bytes", &scanBytes, py::arg("data"), py::arg("options"),
           "Loads the bytes of a picture file and scans them.");
 }

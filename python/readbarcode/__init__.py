@@ -18,13 +18,14 @@ from ._readbarcode import (
     ScanTimeout,
     Symbol,
     __version__,
+    list_pictures,
     scan_bytes as _scan_bytes,
     scan_file as _scan_file,
     scan_pixels as _scan_pixels,
     PixelLayout as _PixelLayout,
 )
 
-__all__ = ["Format", "PictureError", "ScanTimeout", "Symbol", "read", "__version__"]
+__all__ = ["Format", "PictureError", "ScanTimeout", "Symbol", "list_pictures", "read", "__version__"]
 
 _LAYOUTS = {1: _PixelLayout.GREY, 3: _PixelLayout.RGB, 4: _PixelLayout.RGBA}
 

@@ -66,3 +66,7 @@ def read(
     timeout: float = 0.0,
     threads: int = 1,
 ) -> list[Symbol]: ...
+
+def list_pictures(folder: str) -> list[str]:
+    """The picture files under a folder, recursively, sorted by path, as readbarcodes reads them."""
+    ...

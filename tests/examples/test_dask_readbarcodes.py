@@ -11,19 +11,20 @@ EXAMPLE = pathlib.Path(__file__).resolve().parents[2] / "examples" / "dask_readb
 
 
 def test_folder_on_two_workers_equals_readbarcodes_json(tmp_path):
-    # A picture in a subfolder and a file that is not a picture: order and errors match too.
+    # A picture in a subfolder and files that are not pictures (skipped by both): order matches too.
     (tmp_path / "corpus" / "sub").mkdir(parents=True)
     for picture in CORPUS:
         (tmp_path / "corpus" / picture.name).write_bytes(picture.read_bytes())
     (tmp_path / "corpus" / "sub" / "again.png").write_bytes(CORPUS[0].read_bytes())
     (tmp_path / "corpus" / "notes.txt").write_text("not a picture")
+    (tmp_path / "corpus" / "README.md").write_text("# not a picture either")
     folder = tmp_path / "corpus"
-    listed = sorted(p for p in folder.iterdir() if p.is_file()) + [folder / "sub" / "again.png"]
 
     run = subprocess.run([sys.executable, str(EXAMPLE), "--workers", "2", "--partition-size", "3", str(folder)],
                          capture_output=True, text=True, timeout=300)
     assert run.returncode == 0, run.stderr
-    assert run.stdout.splitlines() == readbarcodes_json(listed)
+    assert run.stdout.splitlines() == readbarcodes_json([folder])
+    assert not any("notes.txt" in line or "README.md" in line for line in run.stdout.splitlines())
     assert "100% Completed" in run.stderr
 
 

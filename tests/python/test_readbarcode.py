@@ -213,3 +213,13 @@ def test_version_is_the_programs_version():
         pytest.skip("READBARCODES is not set")
     version = subprocess.run([program, "--version"], capture_output=True, text=True).stdout.split()[-1]
     assert readbarcode.__version__ == version and version.count(".") == 2
+
+
+def test_list_pictures_takes_picture_files_only(tmp_path):
+    (tmp_path / "b").mkdir()
+    for name in ("b/z.PNG", "a.jpg", "notes.txt", "README.md", "c.tiff"):
+        (tmp_path / name).write_bytes(b"")
+    listed = readbarcode.list_pictures(str(tmp_path))
+    assert listed == [str(tmp_path / name) for name in ("a.jpg", "b/z.PNG", "c.tiff")]
+    with pytest.raises(readbarcode.PictureError):
+        readbarcode.list_pictures(str(tmp_path / "missing"))

@@ -51,13 +51,13 @@ int TCodabarReader::widthsToWord(std::span<const int, 7> widths) {
         maxBar = std::max(maxBar, widths[i]);
     }
     const int minSpace = std::min({widths[1], widths[3], widths[5]});
-    const int difference = maxBar - minBar;
+    const int64_t difference = int64_t{maxBar} - minBar;
     // A wide bar at least a third wider than a narrow one, and no empty element.
-    if (minBar <= 0 || minSpace <= 0 || difference * 3 < minBar || difference <= 0) return -1;
+    if (minBar <= 0 || minSpace <= 0 || difference * 3 < minBar) return -1;
     int word = 0;
     for (size_t i = 0; i < ELEMENTS; ++i) {
         const int base = i % 2 == 0 ? minBar : minSpace;
-        if (int64_t{widths[i] - base} * 2 > difference) word |= 1 << (ELEMENTS - 1 - static_cast<int>(i));
+        if ((int64_t{widths[i]} - base) * 2 > difference) word |= 1 << (ELEMENTS - 1 - static_cast<int>(i));
     }
     return word;
 }

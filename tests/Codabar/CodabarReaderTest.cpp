@@ -55,6 +55,8 @@ struct TDrawing {
     // The character at this index is drawn this many times larger (0: none).
     int scaledIndex = -1;
     int scale = 1;
+    // Added to every bar and taken from every space, as ink spreads in print.
+    int spread = 0;
 };
 
 TBitArray codabarRow(std::string_view symbol, const TDrawing& d = {}) {
@@ -65,7 +67,7 @@ TBitArray codabarRow(std::string_view symbol, const TDrawing& d = {}) {
         EXPECT_EQ(elements.size(), 7u) << "no Codabar character " << symbol[i];
         const int scale = static_cast<int>(i) == d.scaledIndex ? d.scale : 1;
         for (size_t e = 0; e < elements.size(); ++e) {
-            const int width = (elements[e] == 'w' ? d.wide : d.narrow) * scale;
+            const int width = (elements[e] == 'w' ? d.wide : d.narrow) * scale + (e % 2 == 0 ? d.spread : -d.spread);
             pixels.insert(pixels.end(), static_cast<size_t>(width), e % 2 == 0);
         }
     }
@@ -97,24 +99,43 @@ TEST(CodabarReader, ReadsRowsOfWidths) {
         {"ratio 2:1", "A40156B", {}, true, "A40156B"},
         {"start and stop left out", "A40156B", {}, false, "40156"},
         {"ratio 3:1", "C$399.95A", {.narrow = 1, .wide = 3}, true, "C$399.95A"},
-        {"ratio 2.5:1", "D27+$/0.+5:7405D", {.narrow = 2, .wide = 5, .gap = 2, .quiet = 20}, true,
-         "D27+$/0.+5:7405D"},
-        {"every character", "A0123456789-$:/.+B", {.narrow = 2, .wide = 5, .gap = 2, .quiet = 20}, true,
+        {"ratio 2.5:1", "D27+$/0.+5:7405D", {.narrow = 2, .wide = 5, .gap = 2, .quiet = 20}, true, "D27+$/0.+5:7405D"},
+        {"every character",
+         "A0123456789-$:/.+B",
+         {.narrow = 2, .wide = 5, .gap = 2, .quiet = 20},
+         true,
          "A0123456789-$:/.+B"},
+        {"ink spread: bars wider, spaces narrower",
+         "C$399.95A",
+         {.narrow = 3, .wide = 7, .gap = 3, .quiet = 30, .spread = 1},
+         true,
+         "C$399.95A"},
         {"every start and stop", "DCBA", {}, true, std::nullopt}, // A-D never stand inside the data
-        {"gaps of three narrow widths", "B7752488:.4/+B", {.narrow = 2, .wide = 6, .gap = 6, .quiet = 20}, true,
+        {"gaps of three narrow widths",
+         "B7752488:.4/+B",
+         {.narrow = 2, .wide = 6, .gap = 6, .quiet = 20},
+         true,
          "B7752488:.4/+B"},
-        {"gaps wider than a wide element by half", "B7752488:.4/+B",
-         {.narrow = 2, .wide = 4, .gap = 7, .quiet = 30}, true, std::nullopt},
+        {"gaps wider than a wide element by half",
+         "B7752488:.4/+B",
+         {.narrow = 2, .wide = 4, .gap = 7, .quiet = 30},
+         true,
+         std::nullopt},
         {"three data characters", "A123B", {}, true, "A123B"},
         {"two data characters", "A12B", {}, true, std::nullopt},
         {"no data", "AB", {}, true, std::nullopt},
-        {"quiet zones of five narrow widths", "A40156B", {.narrow = 2, .wide = 5, .gap = 2, .quiet = 10}, true,
+        {"quiet zones of five narrow widths",
+         "A40156B",
+         {.narrow = 2, .wide = 5, .gap = 2, .quiet = 10},
+         true,
          "A40156B"},
         {"no quiet zone", "A40156B", {.narrow = 2, .wide = 5, .gap = 2, .quiet = 4}, true, std::nullopt},
         {"no difference between narrow and wide", "A40156B", {.narrow = 2, .wide = 2}, true, std::nullopt},
-        {"one character twice the size of the others", "A40156B",
-         {.narrow = 2, .wide = 4, .gap = 2, .quiet = 30, .scaledIndex = 3, .scale = 2}, true, std::nullopt},
+        {"one character twice the size of the others",
+         "A40156B",
+         {.narrow = 2, .wide = 4, .gap = 2, .quiet = 30, .scaledIndex = 3, .scale = 2},
+         true,
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "picture/JpegFormat.h"
 
+#include "picture/JpegCoefficients.h"
 #include "picture/RgbaImage.h"
 
 #include "barcode/GreyImage.h"
@@ -12,6 +13,7 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <optional>
 #include <vector>
 
 namespace barcode {
@@ -39,6 +41,8 @@ struct JpegDecoder {
     jpeg_decompress_struct info{};
     ErrorHandler errors{};
     bool created = false;
+    // Destroyed after the decompressor, which may point into it.
+    std::optional<TPackedCoefficients> packed;
 
     JpegDecoder() {
         info.err = jpeg_std_error(&errors.base);
@@ -64,8 +68,10 @@ enum class RowLayout {
     Ink   // cyan, magenta, yellow, black
 };
 
-// `colour` is how colour pictures are to be given: Bgr, or Bgrx with grey pictures in Grey.
-bool startDecoding(JpegDecoder* decoder, const uint8_t* data, size_t size, RowLayout colour, RowLayout* layout) {
+// `colour` is how colour pictures are to be given: Bgr, or Bgrx with grey pictures in Grey. With
+// `packCoefficients`, the coefficients of a picture coded in several scans are kept packed.
+bool startDecoding(JpegDecoder* decoder, const uint8_t* data, size_t size, RowLayout colour, bool packCoefficients,
+                   RowLayout* layout) {
     jpeg_decompress_struct* info = &decoder->info;
     if (setjmp(decoder->errors.jump)) return false;
     jpeg_create_decompress(info);
@@ -89,6 +95,7 @@ bool startDecoding(JpegDecoder* decoder, const uint8_t* data, size_t size, RowLa
         *layout = colour;
         info->out_color_space = colour == RowLayout::Bgrx ? JCS_EXT_BGRX : JCS_EXT_BGR;
     }
+    if (packCoefficients) decoder->packed.emplace(info);
     jpeg_start_decompress(info);
     const int components = *layout == RowLayout::Bgr ? 3 : *layout == RowLayout::Grey ? 1 : 4;
     return info->output_components == components && info->output_width == info->image_width &&
@@ -161,7 +168,7 @@ std::optional<TBitmap> decodeJpeg(std::span<const uint8_t> data) {
     if (!isJpeg(data)) return std::nullopt;
     JpegDecoder decoder;
     RowLayout layout = RowLayout::Bgr;
-    if (!startDecoding(&decoder, data.data(), data.size(), RowLayout::Bgr, &layout)) return std::nullopt;
+    if (!startDecoding(&decoder, data.data(), data.size(), RowLayout::Bgr, false, &layout)) return std::nullopt;
     TBitmap bitmap(static_cast<int>(decoder.info.output_width), static_cast<int>(decoder.info.output_height));
     std::vector<uint8_t> inkRow = inkRowFor(decoder, layout);
     BitmapTarget target{&bitmap};
@@ -173,7 +180,7 @@ std::optional<TGreyImage> decodeJpegGrey(std::span<const uint8_t> data) {
     if (!isJpeg(data)) return std::nullopt;
     JpegDecoder decoder;
     RowLayout layout = RowLayout::Bgrx;
-    if (!startDecoding(&decoder, data.data(), data.size(), RowLayout::Bgrx, &layout)) return std::nullopt;
+    if (!startDecoding(&decoder, data.data(), data.size(), RowLayout::Bgrx, true, &layout)) return std::nullopt;
     TGreyImage image;
     image.width = static_cast<int>(decoder.info.output_width);
     image.height = static_cast<int>(decoder.info.output_height);

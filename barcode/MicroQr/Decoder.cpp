@@ -29,7 +29,7 @@ bool isFunctionModule(int row, int column) { return row == 0 || column == 0 || (
 // are skipped; the grid is already unmasked.
 std::vector<bool> readModules(const TBitMatrix& grid, int dimension) {
     std::vector<bool> modules;
-    modules.reserve(static_cast<size_t>(dimension * dimension));
+    modules.reserve(static_cast<size_t>(dimension) * static_cast<size_t>(dimension));
     bool upward = true;
     for (int right = dimension - 1; right >= 1; right -= 2) {
         for (int k = 0; k < dimension; ++k) {

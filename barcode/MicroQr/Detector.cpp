@@ -15,7 +15,7 @@ namespace {
 // Rows looked at for finder patterns: every second one finds finders of 1.75-pixel modules.
 constexpr int ROW_STEP = 2;
 // Finder candidates kept per view before the costlier checks.
-constexpr int MAX_RAW_CANDIDATES = 200;
+constexpr int MAX_RAW_CANDIDATES = 1000;
 // Quiet-zone samples that may be dark (clutter, blur) around a symbol.
 constexpr float MIN_QUIET_LIGHT = 0.85f;
 
@@ -275,7 +275,9 @@ std::optional<TTimingEnd> followTiming(const TBitMatrix& image, const TPerspecti
     TPoint step = at(7.5f, 0.5f) - last; // one module along the timing pattern
     const TPoint outward = at(8.5f, -0.5f) - at(8.5f, 0.5f);
     const float stepLength = length(step), outwardLength = length(outward);
-    if (stepLength < 0.8f || outwardLength < 0.8f) return std::nullopt;
+    // Modules of less than a pixel, or of more than a picture can hold, are no symbol here.
+    if (!(stepLength >= 0.8f && stepLength < 4096.0f && outwardLength >= 0.8f && outwardLength < 4096.0f))
+        return std::nullopt;
     const TPoint along = step * (1.0f / stepLength), out = outward * (1.0f / outwardLength);
     const int maxWalk = static_cast<int>(1.5f * stepLength) + 2;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -230,4 +231,20 @@ TEST(MicroQrDecoderTest, RefusesGridsThatAreNoMicroQr) {
     dark.setRegion(0, 0, 13, 13);
     EXPECT_FALSE(decodeGrid(TBitMatrix(13), nullptr));
     EXPECT_FALSE(decodeGrid(dark, nullptr));
+}
+
+TEST(MicroQrDecoderTest, ArbitraryGridsNeitherRaiseNorRead) {
+    // Random modules (the decoder reads no function pattern, only the format bits): the format,
+    // the size check and Reed-Solomon must refuse them all, quietly.
+    std::mt19937 random(2026);
+    int read = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int n = 11 + 2 * (round % 4);
+        TBitMatrix grid(n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                if (random() & 1) grid.setBit(x, y, true);
+        if (decodeGrid(grid, nullptr)) ++read;
+    }
+    EXPECT_EQ(read, 0);
 }

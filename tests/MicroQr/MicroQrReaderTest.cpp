@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "barcode/MicroQr/MicroQrReader.h"
 #include "barcode/ReadBarcode.h"
 #include "picture/Picture.h"
 
@@ -75,5 +77,21 @@ TEST(MicroQrReaderTest, ReadsEverySymbolOfAPicture) {
         if (s.format != Format::MicroQr) {
             EXPECT_EQ(s.text, "A QR CODE BETWEEN");
         }
+    }
+}
+
+TEST(MicroQrReaderTest, NoiseAndStripesGiveNothing) {
+    // Random dots and bars of finder-like proportions: candidates that must all be refused.
+    std::mt19937 random(7);
+    microqr::TMicroQrReader reader;
+    const THints hints;
+    for (int round = 0; round < 20; ++round) {
+        TBitMatrix bits(160, 120);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const bool stripe = (x / (1 + round % 4)) % 7 == 0 || (x / (1 + round % 4)) % 7 == 3;
+                if (round % 2 == 0 ? (random() % 3 == 0) : stripe) bits.setBit(x, y, true);
+            }
+        EXPECT_TRUE(reader.read(bits, hints).empty()) << round;
     }
 }

@@ -1,6 +1,7 @@
 #include "barcode/Thorough/Readers.h"
 
 #include "barcode/Codabar/CodabarReader.h"
+#include "barcode/MicroQr/MicroQrReader.h"
 #include "barcode/Thorough/Stages.h"
 
 namespace barcode {
@@ -15,6 +16,7 @@ std::vector<std::unique_ptr<TOneDReader>> lineReaders(const ScanOptions& options
 std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& options) {
     std::vector<std::unique_ptr<TMatrixReader>> readers;
     [[maybe_unused]] const auto want = [&](Format f) { return formatWanted(options, f); };
+    if (want(Format::MicroQr)) readers.push_back(std::make_unique<microqr::TMicroQrReader>());
     return readers;
 }
 

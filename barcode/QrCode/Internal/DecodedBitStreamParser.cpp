@@ -146,7 +146,14 @@ int parseECIValue(TBitSource& bits) {
 
 std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const uint8_t> bytes, int versionNumber,
                                                               const std::string& ecLevelName, const THints* hints) {
-    TBitSource bits(bytes);
+    return decode(bytes, TBitStreamLayout::qr(versionNumber), ecLevelName, hints);
+}
+
+std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const uint8_t> bytes,
+                                                              const TBitStreamLayout& layout,
+                                                              const std::string& ecLevelName, const THints* hints,
+                                                              int bitCount) {
+    TBitSource bits = bitCount < 0 ? TBitSource(bytes) : TBitSource(bytes, bitCount);
     std::string result;
     result.reserve(50);
     auto byteSegments = std::make_shared<TByteSegments>();
@@ -155,11 +162,29 @@ std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const ui
     const TCharacterSetECI* currentCharacterSet = nullptr;
     bool fc1InEffect = false;
 
+    // The data ends at a run of zero bits as long as the terminator, or where fewer bits than
+    // that are left.
+    auto atTerminator = [&layout](TBitSource source) {
+        return source.available() < layout.terminatorBits || source.readBits(layout.terminatorBits) == 0;
+    };
+    auto readMode = [&layout](TBitSource& source) -> const TMode& {
+        const int indicator = layout.modeIndicatorBits > 0 ? source.readBits(layout.modeIndicatorBits) : 0;
+        const TMode* mode =
+            indicator < TBitStreamLayout::MAX_INDICATORS ? layout.modes[static_cast<size_t>(indicator)] : nullptr;
+        if (mode == nullptr) throw EArgumentError("Invalid arguments");
+        return *mode;
+    };
+    auto readCount = [&layout](TBitSource& source, const TMode& mode) {
+        const int width = layout.countBits(mode);
+        if (width == 0) throw EArgumentError("Character count doesn't apply to this mode");
+        return source.readBits(width);
+    };
+
     // Reading past the end or an indicator that names no mode are argument errors of the bit
     // source and the mode table: they make the stream malformed. Format and list errors escape.
     try {
-        while (true) {
-            const TMode& mode = bits.available() < 4 ? TMode::TERMINATOR : TMode::forBits(bits.readBits(4));
+        while (!atTerminator(bits)) {
+            const TMode& mode = readMode(bits);
             if (mode == TMode::TERMINATOR) break;
             if (mode == TMode::FNC1_FIRST_POSITION || mode == TMode::FNC1_SECOND_POSITION) {
                 fc1InEffect = true;
@@ -172,12 +197,12 @@ std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const ui
                 if (currentCharacterSet == nullptr) return std::nullopt;
             } else if (mode == TMode::HANZI) {
                 const int subset = bits.readBits(4);
-                const int count = bits.readBits(mode.getCharacterCountBits(versionNumber));
+                const int count = readCount(bits, mode);
                 constexpr int GB2312_SUBSET = 1;
                 if (subset == GB2312_SUBSET && !decodeDoubleByteSegment(bits, result, count, HANZI_CODING))
                     return std::nullopt;
             } else {
-                const int count = bits.readBits(mode.getCharacterCountBits(versionNumber));
+                const int count = readCount(bits, mode);
                 bool ok = false;
                 if (mode == TMode::NUMERIC)
                     ok = decodeNumericSegment(bits, result, count);

@@ -1,7 +1,9 @@
 #pragma once
 // Turns the corrected data codewords of a QR symbol into text: reads the segments one after
 // another (numeric, alphanumeric, byte, Kanji, Hanzi), follows ECI and FNC1 indicators and
-// records structured-append information and the raw bytes of byte segments.
+// records structured-append information and the raw bytes of byte segments. The header layout
+// (indicator and count widths, terminator) comes from a TBitStreamLayout, so that Micro QR and
+// rMQR streams go through the same reading.
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "barcode/DecodeHintType.h"
 #include "barcode/DecoderResult.h"
 #include "barcode/QrCode/Internal/ErrorCorrectionLevel.h"
+#include "barcode/QrCode/Internal/Mode.h"
 #include "barcode/QrCode/Internal/Version.h"
 
 namespace barcode::qrcode {
@@ -27,6 +30,10 @@ public:
                                                 const TErrorCorrectionLevel* ecLevel, const THints* hints) {
         return decode(bytes, version.versionNumber(), ecLevel != nullptr ? ecLevel->toString() : std::string(), hints);
     }
+    // The same for any header layout. `bitCount` (when not negative) limits the stream to its
+    // first bits, for symbols whose last data codeword is shorter than a byte.
+    static std::optional<TDecoderResult> decode(std::span<const uint8_t> bytes, const TBitStreamLayout& layout,
+                                                const std::string& ecLevelName, const THints* hints, int bitCount = -1);
 };
 
 } // namespace barcode::qrcode

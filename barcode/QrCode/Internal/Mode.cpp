@@ -1,5 +1,7 @@
 #include "barcode/QrCode/Internal/Mode.h"
 
+#include <algorithm>
+
 #include "barcode/Exceptions.h"
 
 namespace barcode::qrcode {
@@ -25,6 +27,46 @@ int TMode::getCharacterCountBits(int versionNumber) const {
     if (versionNumber <= 9) return FCharacterCountBitsForVersions[0];
     if (versionNumber <= 26) return FCharacterCountBitsForVersions[1];
     return FCharacterCountBitsForVersions[2];
+}
+
+int TBitStreamLayout::countBits(const TMode& mode) const {
+    if (mode == TMode::NUMERIC) return numericCountBits;
+    if (mode == TMode::ALPHANUMERIC) return alphanumericCountBits;
+    if (mode == TMode::BYTE) return byteCountBits;
+    if (mode == TMode::KANJI) return kanjiCountBits;
+    if (mode == TMode::HANZI) return hanziCountBits;
+    return 0;
+}
+
+TBitStreamLayout TBitStreamLayout::qr(int versionNumber) {
+    TBitStreamLayout layout;
+    for (const TMode* mode :
+         {&TMode::TERMINATOR, &TMode::NUMERIC, &TMode::ALPHANUMERIC, &TMode::STRUCTURED_APPEND, &TMode::BYTE,
+          &TMode::FNC1_FIRST_POSITION, &TMode::ECI, &TMode::KANJI, &TMode::FNC1_SECOND_POSITION, &TMode::HANZI})
+        layout.modes[static_cast<size_t>(mode->bits())] = mode;
+    layout.numericCountBits = TMode::NUMERIC.getCharacterCountBits(versionNumber);
+    layout.alphanumericCountBits = TMode::ALPHANUMERIC.getCharacterCountBits(versionNumber);
+    layout.byteCountBits = TMode::BYTE.getCharacterCountBits(versionNumber);
+    layout.kanjiCountBits = TMode::KANJI.getCharacterCountBits(versionNumber);
+    layout.hanziCountBits = TMode::HANZI.getCharacterCountBits(versionNumber);
+    return layout;
+}
+
+TBitStreamLayout TBitStreamLayout::microQr(int versionNumber) {
+    if (versionNumber < 1 || versionNumber > 4) throw EArgumentError("Invalid arguments");
+    const auto at = static_cast<size_t>(versionNumber - 1);
+    TBitStreamLayout layout;
+    // The indicator grows by one bit a version; M1 carries digits only and needs none.
+    layout.modeIndicatorBits = versionNumber - 1;
+    const std::array<const TMode*, 4> order{&TMode::NUMERIC, &TMode::ALPHANUMERIC, &TMode::BYTE, &TMode::KANJI};
+    const size_t modeCount = std::min(size_t{1} << layout.modeIndicatorBits, order.size());
+    for (size_t i = 0; i < modeCount; ++i) layout.modes[i] = order[i];
+    layout.numericCountBits = std::array<int, 4>{3, 4, 5, 6}[at];
+    layout.alphanumericCountBits = std::array<int, 4>{0, 3, 4, 5}[at];
+    layout.byteCountBits = std::array<int, 4>{0, 0, 4, 5}[at];
+    layout.kanjiCountBits = std::array<int, 4>{0, 0, 3, 4}[at];
+    layout.terminatorBits = 2 * versionNumber + 1;
+    return layout;
 }
 
 } // namespace barcode::qrcode

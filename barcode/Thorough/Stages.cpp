@@ -80,6 +80,9 @@ int orientationFromPoints(Format format, const std::vector<Point>& points) {
     } else if (format == Format::DataMatrix && points.size() >= 4) {
         from = 0; // top-left, bottom-left, bottom-right, top-right
         to = 3;
+    } else if ((format == Format::MicroQr || format == Format::Rmqr) && points.size() >= 4) {
+        from = 0; // top-left, top-right, bottom-right, bottom-left
+        to = 1;
     } else {
         return 0;
     }

@@ -240,6 +240,27 @@ int matchDataBarFinder(std::span<const int> pixels, std::span<const std::array<i
     return best;
 }
 
+const TDataBarRead* TDataBarChooser::choose(const std::vector<TDataBarRead>& reads) {
+    const TDataBarRead* best = nullptr;
+    int bestCount = 0;
+    for (const TDataBarRead& read : reads) {
+        int count = 0;
+        for (const auto& [text, n] : FCounts)
+            if (text == read.text) count = n;
+        if (!best || count < bestCount) {
+            best = &read;
+            bestCount = count;
+        }
+    }
+    if (!best) return nullptr;
+    const auto it = std::find_if(FCounts.begin(), FCounts.end(), [&](const auto& c) { return c.first == best->text; });
+    if (it != FCounts.end())
+        ++it->second;
+    else if (FCounts.size() < 64)
+        FCounts.emplace_back(best->text, 1);
+    return best;
+}
+
 char gtinCheckDigit(const std::string& digits) {
     int sum = 0;
     const size_t n = digits.size();

@@ -78,6 +78,22 @@ std::optional<TDataBarCharacter> decodeDataBarCharacter(std::span<const int> pix
 int matchDataBarFinder(std::span<const int> pixels, std::span<const std::array<int, 5>> patterns, int modules,
                        float maxError = 0.6f);
 
+// A read a line offers: its text and its ends in the row.
+struct TDataBarRead {
+    std::string text;
+    int start = 0, end = 0;
+};
+
+// Picks one of the reads a line offers, the one reported least often so far: symbols side by side
+// on one line (a reader reports one read a line) take turns, so that each gets its lines.
+class TDataBarChooser {
+public:
+    const TDataBarRead* choose(const std::vector<TDataBarRead>& reads);
+
+private:
+    std::vector<std::pair<std::string, int>> FCounts; // bounded
+};
+
 // The GTIN check digit of the digits.
 char gtinCheckDigit(const std::string& digits);
 

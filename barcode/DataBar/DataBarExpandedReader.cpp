@@ -232,18 +232,10 @@ std::unique_ptr<TReadResult> TDataBarExpandedReader::decodeRow(int rowNumber, co
     readRuns(row, FRuns);
     if (FRuns.size() < 23) return nullptr;
     findRows(rowNumber);
-    std::unique_ptr<TReadResult> read;
+    FReads.clear();
     for (const TRow& found : FFound) {
-        if (!read) {
-            if (std::optional<std::string> text = assemble(found); text && !text->empty()) {
-                const float y = static_cast<float>(rowNumber);
-                read = std::make_unique<TReadResult>(
-                    *text, std::vector<uint8_t>{},
-                    std::vector<TResultPoint>{TResultPoint(static_cast<float>(found.start), y),
-                                              TResultPoint(static_cast<float>(found.end), y)},
-                    TBarcodeFormat::RSS_EXPANDED);
-            }
-        }
+        if (std::optional<std::string> text = assemble(found); text && !text->empty())
+            FReads.push_back({std::move(*text), found.start, found.end});
         // Keep it, once: the same row on another line takes the older one's place.
         const auto same = [&](const TRow& s) {
             if (s.pairs.size() != found.pairs.size() || std::abs(s.line - found.line) > 12) return false;
@@ -258,7 +250,13 @@ std::unique_ptr<TReadResult> TDataBarExpandedReader::decodeRow(int rowNumber, co
         FSeen.push_back(found);
         if (FSeen.size() > MAX_SEEN) FSeen.pop_front();
     }
-    return read;
+    const TDataBarRead* read = FChooser.choose(FReads);
+    if (!read) return nullptr;
+    const float y = static_cast<float>(rowNumber);
+    return std::make_unique<TReadResult>(read->text, std::vector<uint8_t>{},
+                                         std::vector<TResultPoint>{TResultPoint(static_cast<float>(read->start), y),
+                                                                   TResultPoint(static_cast<float>(read->end), y)},
+                                         TBarcodeFormat::RSS_EXPANDED);
 }
 
 } // namespace barcode

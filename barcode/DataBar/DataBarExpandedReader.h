@@ -43,6 +43,8 @@ private:
     TDataBarRuns FRuns;
     std::vector<TRow> FFound;
     std::deque<TRow> FSeen; // rows of earlier lines, newest last
+    std::vector<TDataBarRead> FReads;
+    TDataBarChooser FChooser;
 };
 
 } // namespace barcode

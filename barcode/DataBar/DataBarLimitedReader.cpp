@@ -92,6 +92,7 @@ bool near(int width, float module, float modules, float tolerance) {
 
 std::unique_ptr<TReadResult> TDataBarLimitedReader::decodeRow(int rowNumber, const TBitArray& row, const THints*) {
     readRuns(row, FRuns);
+    FReads.clear();
     const TDataBarRuns& r = FRuns;
     const int n = r.size();
     std::array<int, 14> left{}, check{}, right{};
@@ -133,14 +134,16 @@ std::unique_ptr<TReadResult> TDataBarLimitedReader::decodeRow(int rowNumber, con
         if (value >= LINKED) continue;
         std::string digits = dataBarDigits(value, 13);
         digits.push_back(gtinCheckDigit(digits));
-        const float y = static_cast<float>(rowNumber);
-        return std::make_unique<TReadResult>(
-            "01" + digits, std::vector<uint8_t>{},
-            std::vector<TResultPoint>{TResultPoint(static_cast<float>(r.start(g)), y),
-                                      TResultPoint(static_cast<float>(r.end(g + 44)), y)},
-            TBarcodeFormat::RSS_LIMITED);
+        FReads.push_back({"01" + digits, r.start(g), r.end(g + 44)});
+        g += RUNS - 1;
     }
-    return nullptr;
+    const TDataBarRead* read = FChooser.choose(FReads);
+    if (!read) return nullptr;
+    const float y = static_cast<float>(rowNumber);
+    return std::make_unique<TReadResult>(read->text, std::vector<uint8_t>{},
+                                         std::vector<TResultPoint>{TResultPoint(static_cast<float>(read->start), y),
+                                                                   TResultPoint(static_cast<float>(read->end), y)},
+                                         TBarcodeFormat::RSS_LIMITED);
 }
 
 } // namespace barcode

@@ -15,6 +15,8 @@ public:
 
 private:
     TDataBarRuns FRuns;
+    std::vector<TDataBarRead> FReads;
+    TDataBarChooser FChooser;
 };
 
 } // namespace barcode

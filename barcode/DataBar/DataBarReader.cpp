@@ -132,18 +132,18 @@ std::unique_ptr<TReadResult> TDataBarReader::decodeRow(int rowNumber, const TBit
     if (FRuns.size() < 23) return nullptr;
     findHalves(rowNumber);
     if (FFound.empty()) return nullptr;
+    FReads.clear();
     // A whole symbol on this line: a left half followed by a right half.
     for (const THalf& left : FFound) {
         if (!left.left) continue;
         for (const THalf& right : FFound) {
             if (right.left || right.firstRun != left.lastRun + 1) continue;
             if (std::abs(right.module - left.module) > 0.2f * left.module) continue;
-            const std::string text = pairText(left, right);
-            if (!text.empty()) return result(text, left.start, right.end, rowNumber);
+            std::string text = pairText(left, right);
+            if (!text.empty()) FReads.push_back({std::move(text), left.start, right.end});
         }
     }
     // Halves alone: paired with the nearest earlier line's opposite half whose check holds.
-    std::unique_ptr<TReadResult> read;
     for (const THalf& half : FFound) {
         const THalf* best = nullptr;
         std::string bestText;
@@ -159,7 +159,7 @@ std::unique_ptr<TReadResult> TDataBarReader::decodeRow(int rowNumber, const TBit
             best = &seen;
             bestText = std::move(text);
         }
-        if (best && !read) read = result(bestText, half.start, half.end, rowNumber);
+        if (best) FReads.push_back({std::move(bestText), half.start, half.end});
         // Keep it, once: the same half on another line takes the older one's place.
         std::erase_if(FSeen, [&](const THalf& s) {
             return s.left == half.left && s.finder == half.finder && s.outside == half.outside &&
@@ -168,7 +168,8 @@ std::unique_ptr<TReadResult> TDataBarReader::decodeRow(int rowNumber, const TBit
         FSeen.push_back(half);
         if (FSeen.size() > MAX_SEEN) FSeen.pop_front();
     }
-    return read;
+    const TDataBarRead* read = FChooser.choose(FReads);
+    return read ? result(read->text, read->start, read->end, rowNumber) : nullptr;
 }
 
 } // namespace barcode

@@ -40,6 +40,8 @@ private:
     TDataBarRuns FRuns;
     std::vector<THalf> FFound;
     std::deque<THalf> FSeen; // halves of earlier lines, newest last
+    std::vector<TDataBarRead> FReads;
+    TDataBarChooser FChooser;
 };
 
 } // namespace barcode

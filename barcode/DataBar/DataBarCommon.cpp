@@ -135,8 +135,11 @@ std::optional<std::array<int, 14>> dataBarModules(std::span<const int> pixels, i
     const size_t n = pixels.size();
     if (n < 2 || n > 14 || n % 2 != 0) return std::nullopt;
     int total = 0;
-    for (int p : pixels) total += p;
-    if (total <= 0) return std::nullopt;
+    for (int p : pixels) {
+        if (p <= 0) return std::nullopt;
+        total += p;
+    }
+    if (modules <= oddModules || oddModules <= 0) return std::nullopt;
     const float scale = static_cast<float>(modules) / static_cast<float>(total);
     std::array<float, 7> odd{}, even{};
     float oddSum = 0;

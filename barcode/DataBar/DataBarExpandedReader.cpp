@@ -42,12 +42,22 @@ bool near(float width, float module, float modules, float tolerance) {
     return std::abs(width / module - modules) <= tolerance;
 }
 
+// Check weights: powers of 3 mod 211, eight for each character place (the character left or right
+// of each finder, forward or turned).
+constexpr std::array<int, 23 * 8> WEIGHTS = [] {
+    std::array<int, 23 * 8> w{};
+    int power = 1;
+    for (int& x : w) {
+        x = power;
+        power = power * 3 % 211;
+    }
+    return w;
+}();
+
 // The check weight of element `i` of the character on the `left` or right of a pair's finder.
 int weight(int finder, bool left, size_t i) {
-    const int row = 2 * finder + (left ? 0 : 1) - 1;
-    int w = 1;
-    for (int k = 0; k < 8 * row + static_cast<int>(i); ++k) w = w * 3 % 211;
-    return w;
+    const int row = 2 * finder + (left ? 0 : 1) - 1; // the check character (A1's left) has none
+    return row < 0 ? 0 : WEIGHTS[static_cast<size_t>(row) * 8 + i];
 }
 
 } // namespace

@@ -36,8 +36,9 @@ constexpr int WORK_SIDE = 1400;
 // Lines shorter than this cannot hold the smallest symbol.
 constexpr int MIN_LINE_LENGTH = 40;
 // A line crosses a symbol only where it meets this many bars and spaces in a row, none wider than
-// MAX_ELEMENT samples (the widest element of a symbol in the work picture).
-constexpr int MIN_ELEMENTS = 25;
+// MAX_ELEMENT samples (the widest element of a symbol in the work picture): the 23 of one row of a
+// stacked DataBar symbol, from guard bar to guard bar.
+constexpr int MIN_ELEMENTS = 23;
 constexpr int MAX_ELEMENT = 48;
 // Pictures up to this side are sampled a second time every half pixel when nothing was found.
 constexpr int FINE_SIDE = 512;

@@ -44,8 +44,9 @@ bool near(float width, float module, float modules, float tolerance) {
 
 // Check weights: powers of 3 mod 211, eight for each character place (the character left or right
 // of each finder, forward or turned).
-constexpr std::array<int, 23 * 8> WEIGHTS = [] {
-    std::array<int, 23 * 8> w{};
+constexpr size_t WEIGHT_COUNT = size_t{23} * 8; // 23 character places of 8 elements
+constexpr std::array<int, WEIGHT_COUNT> WEIGHTS = [] {
+    std::array<int, WEIGHT_COUNT> w{};
     int power = 1;
     for (int& x : w) {
         x = power;

@@ -94,8 +94,8 @@ TEST(DataBarScan, ExpandedStackedRowsJoined) {
 // Two stacked symbols side by side: the halves on one line belong to two symbols, each paired with
 // its own (a wrong pairing fails the check or would give a third text) and each reported.
 TEST(DataBarScan, TwoStackedSymbolsSideBySide) {
-    EXPECT_EQ(dataBars("two_stacked.png"), (std::vector<TSeen>{{Format::DataBar, "0125170219910229"},
-                                                               {Format::DataBar, "0185176905106084"}}));
+    EXPECT_EQ(dataBars("two_stacked.png"),
+              (std::vector<TSeen>{{Format::DataBar, "0125170219910229"}, {Format::DataBar, "0185176905106084"}}));
 }
 
 // Pictures of other symbologies give no DataBar; a DataBar format not asked for is not read.
@@ -118,7 +118,8 @@ TEST(DataBarWidths, ValuesNumberTheGroup) {
         bool noNarrow;
         int count;
     };
-    for (const TGroupCase& g : std::vector<TGroupCase>{{7, 4, 4, true, 20}, {10, 4, 7, false, 84}, {9, 4, 5, true, 48}}) {
+    for (const TGroupCase& g :
+         std::vector<TGroupCase>{{7, 4, 4, true, 20}, {10, 4, 7, false, 84}, {9, 4, 5, true, 48}}) {
         std::set<int> values;
         int patterns = 0;
         std::vector<int> w(static_cast<size_t>(g.elements), 1);

@@ -494,7 +494,7 @@ private:
                     if (!startGuard) startGuard = TUPCEANReader::findStartGuardPattern(FRow);
                     if (*startGuard) result = upcEan->doDecodeRow(0, FRow, **startGuard, &FHints);
                 } else {
-                    result = FReaders[r]->decodeRow(0, FRow, &FHints);
+                    result = FReaders[r]->decodeRow(FLineNumber, FRow, &FHints);
                 }
             } catch (const EBarcodeError&) {
                 continue; // a malformed candidate is skipped

@@ -21,7 +21,8 @@ public:
     int peek(int count) const {
         if (count < 0 || count > 31 || count > remaining()) return -1;
         int value = 0;
-        for (int i = 0; i < count; ++i) value = value << 1 | (FBits[static_cast<size_t>(FPosition + i)] ? 1 : 0);
+        for (int i = 0; i < count; ++i)
+            value = value << 1 | (FBits[static_cast<size_t>(FPosition) + static_cast<size_t>(i)] ? 1 : 0);
         return value;
     }
     int read(int count) {

@@ -29,8 +29,8 @@ struct TBits {
         for (int i = width - 1; i >= 0; --i) FBits.push_back((value >> i & 1) != 0);
         return *this;
     }
-    TBits& zeros(size_t count) {
-        FBits.insert(FBits.end(), count, false);
+    TBits& zeros(int count) {
+        FBits.insert(FBits.end(), static_cast<size_t>(count), false);
         return *this;
     }
     // Two numeric characters (0-9, 10 for FNC1) in 7 bits.

@@ -21,7 +21,8 @@ public:
     int peek(int count) const {
         if (count < 0 || count > 31 || count > remaining()) return -1;
         int value = 0;
-        for (int i = 0; i < count; ++i) value = value << 1 | (FBits[static_cast<size_t>(FPosition + i)] ? 1 : 0);
+        for (int i = 0; i < count; ++i)
+            value = value << 1 | (FBits[static_cast<size_t>(FPosition) + static_cast<size_t>(i)] ? 1 : 0);
         return value;
     }
     int read(int count) {
@@ -160,6 +161,17 @@ bool appendDate(std::string& text, int value, int ai) {
     return true;
 }
 
+// The variable-length methods tell the symbol's size in two bits: its count of characters, the
+// check character with the data ones, is odd (high bit) and over 14 (low bit). A string of whole
+// characters must agree; a misread that drops or adds a character pair is caught here.
+bool sizeFieldMatches(TBitReader& reader, size_t bitCount) {
+    const int field = reader.read(2);
+    if (field < 0) return false;
+    if (bitCount % 12 != 0) return true;
+    const size_t characters = bitCount / 12 + 1;
+    return field == ((characters % 2 == 1 ? 2 : 0) | (characters > 14 ? 1 : 0));
+}
+
 // The fixed-length methods fill the symbol: a whole unused data character means a misread.
 bool endsFixed(const TBitReader& reader) { return reader.remaining() < 12; }
 
@@ -175,7 +187,7 @@ std::optional<std::string> decodeExpandedBits(const std::vector<bool>& bits) {
     bool general = true;
     if (method1 == 1) {
         // 01 with any first digit, then general data.
-        reader.skip(2); // variable-length symbol field
+        if (!sizeFieldMatches(reader, bits.size())) return std::nullopt;
         const int first = reader.read(4);
         if (first < 0 || first > 9 || !appendGtin(text, reader, first)) return std::nullopt;
     } else {
@@ -183,8 +195,7 @@ std::optional<std::string> decodeExpandedBits(const std::vector<bool>& bits) {
         if (method2 < 0) return std::nullopt;
         if (method2 == 0) {
             // General data only.
-            if (reader.remaining() < 2) return std::nullopt;
-            reader.skip(2);
+            if (!sizeFieldMatches(reader, bits.size())) return std::nullopt;
         } else {
             const int next = reader.read(2);
             if (next < 0) return std::nullopt;
@@ -204,8 +215,7 @@ std::optional<std::string> decodeExpandedBits(const std::vector<bool>& bits) {
             } else if (next == 2) {
                 // 01100: 01 and 392x; 01101: 01, 393x and the currency; the price is general data.
                 const int currency = reader.read(1);
-                if (currency < 0 || reader.remaining() < 2) return std::nullopt;
-                reader.skip(2); // variable-length symbol field
+                if (currency < 0 || !sizeFieldMatches(reader, bits.size())) return std::nullopt;
                 if (!appendGtin(text, reader, 9)) return std::nullopt;
                 const int decimals = reader.read(2);
                 if (decimals < 0) return std::nullopt;

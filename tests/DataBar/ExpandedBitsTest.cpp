@@ -12,6 +12,13 @@ namespace {
 // A bit string written as fields: "0110" adds those bits, field(value, width) a number.
 struct TBits {
     std::vector<bool> FBits;
+    size_t FSizeField = 0; // where the variable-length symbol field is, 0 for none
+
+    // The two bits that tell the symbol's size, filled in by padded() once the length is known.
+    TBits& sizeField() {
+        FSizeField = FBits.size();
+        return bits("00");
+    }
 
     TBits& bits(const char* text) {
         for (const char* c = text; *c; ++c)
@@ -22,8 +29,8 @@ struct TBits {
         for (int i = width - 1; i >= 0; --i) FBits.push_back((value >> i & 1) != 0);
         return *this;
     }
-    TBits& zeros(size_t count) {
-        FBits.insert(FBits.end(), count, false);
+    TBits& zeros(int count) {
+        FBits.insert(FBits.end(), static_cast<size_t>(count), false);
         return *this;
     }
     // Two numeric characters (0-9, 10 for FNC1) in 7 bits.
@@ -36,6 +43,11 @@ struct TBits {
         static const char kPattern[] = "00100";
         if (numeric && FBits.size() % 12 != 0 && 12 - FBits.size() % 12 >= 4) bits("0000");
         for (size_t i = 0; FBits.size() % 12 != 0; ++i) FBits.push_back(kPattern[i % 5] == '1');
+        if (FSizeField != 0) {
+            const size_t characters = FBits.size() / 12 + 1; // with the check character
+            FBits[FSizeField] = characters % 2 == 1;
+            FBits[FSizeField + 1] = characters > 14;
+        }
         return *this;
     }
 };
@@ -58,10 +70,12 @@ void expectCases(const std::vector<TCase>& cases) {
 TEST(ExpandedBits, CompressedMethodsGiveTheirFixedFields) {
     expectCases({
         // Method 1: the first digit in 4 bits, the check digit computed, then general data.
-        {"01 alone", TBits().bits("0 1 00").field(9, 4).gtin(889, 876, 543, 210).FBits, "0198898765432106"},
+        {"01 alone", TBits().bits("0 1").sizeField().field(9, 4).gtin(889, 876, 543, 210).padded().FBits,
+         "0198898765432106"},
         {"01 then numeric pairs",
          TBits()
-             .bits("0 1 00")
+             .bits("0 1")
+             .sizeField()
              .field(0, 4)
              .gtin(12, 345, 678, 901)
              .pair(1, 5)
@@ -124,13 +138,22 @@ TEST(ExpandedBits, CompressedMethodsGiveTheirFixedFields) {
          "17991231"},
         // 01100: 392x with the price as general data; 01101: 393x and a 3-digit currency.
         {"01100 392x",
-         TBits().bits("0 01100 00").gtin(12, 345, 678, 901).field(2, 2).pair(1, 2).pair(3, 4).field(5 + 1, 4).FBits,
+         TBits()
+             .bits("0 01100")
+             .sizeField()
+             .gtin(12, 345, 678, 901)
+             .field(2, 2)
+             .pair(1, 2)
+             .pair(3, 4)
+             .field(5 + 1, 4)
+             .FBits,
          "0190123456789015"
          "3922"
          "12345"},
         {"01101 393x then another field",
          TBits()
-             .bits("0 01101 00")
+             .bits("0 01101")
+             .sizeField()
              .gtin(12, 345, 678, 901)
              .field(1, 2)
              .field(978, 10)
@@ -147,7 +170,15 @@ TEST(ExpandedBits, CompressedMethodsGiveTheirFixedFields) {
              "10"
              "1"},
         {"01101 currency below 100",
-         TBits().bits("0 01101 00").gtin(12, 345, 678, 901).field(0, 2).field(36, 10).pair(9, 9).padded().FBits,
+         TBits()
+             .bits("0 01101")
+             .sizeField()
+             .gtin(12, 345, 678, 901)
+             .field(0, 2)
+             .field(36, 10)
+             .pair(9, 9)
+             .padded()
+             .FBits,
          "0190123456789015"
          "3930"
          "036"
@@ -157,7 +188,7 @@ TEST(ExpandedBits, CompressedMethodsGiveTheirFixedFields) {
 
 TEST(ExpandedBits, GeneralDataLatchesBetweenNumericAlphanumericAndIso646) {
     // 00 then the variable-length symbol field, then general data from numeric mode.
-    const auto general = [] { return TBits().bits("1 00 11"); }; // a linkage flag that is set changes nothing
+    const auto general = [] { return TBits().bits("1 00").sizeField(); }; // a set linkage flag changes nothing
     expectCases({
         {"numeric with FNC1 in either place",
          general().pair(1, 0).pair(1, 2).pair(3, 10).pair(2, 1).pair(10, 1).pair(2, 3).padded().FBits,
@@ -230,8 +261,8 @@ TEST(ExpandedBits, RefusesMalformedStrings) {
         {"empty", {}, std::nullopt},
         {"linkage flag only", TBits().bits("0").FBits, std::nullopt},
         {"method 1 cut inside the GTIN", TBits().bits("0 1 00 1001").field(12, 10).FBits, std::nullopt},
-        {"first digit over 9", TBits().bits("0 1 00").field(10, 4).gtin(0, 0, 0, 0).FBits, std::nullopt},
-        {"GTIN group over 999", TBits().bits("0 1 00").field(1, 4).gtin(0, 1000, 0, 0).FBits, std::nullopt},
+        {"first digit over 9", TBits().bits("0 1").sizeField().field(10, 4).gtin(0, 0, 0, 0).FBits, std::nullopt},
+        {"GTIN group over 999", TBits().bits("0 1").sizeField().field(1, 4).gtin(0, 1000, 0, 0).FBits, std::nullopt},
         {"0100 cut in the weight", gtin(TBits().bits("0 0100")).field(1, 10).FBits, std::nullopt},
         {"0100 with a whole unused character", gtin(TBits().bits("0 0100")).field(1, 15).field(0, 12).FBits,
          std::nullopt},
@@ -239,19 +270,87 @@ TEST(ExpandedBits, RefusesMalformedStrings) {
          std::nullopt},
         {"0111 date past 38400", gtin(TBits().bits("0 0111000")).field(1, 20).field(38401, 16).FBits, std::nullopt},
         {"0111 cut in the date", gtin(TBits().bits("0 0111000")).field(1, 20).field(1, 10).FBits, std::nullopt},
-        {"393x currency over 999", gtin(TBits().bits("0 01101 00")).field(0, 2).field(1000, 10).pair(1, 1).FBits,
+        {"393x currency over 999",
+         gtin(TBits().bits("0 01101").sizeField()).field(0, 2).field(1000, 10).pair(1, 1).FBits, std::nullopt},
+        {"general data with nothing in it", TBits().bits("0 00").sizeField().bits("0000 00100 00").FBits, std::nullopt},
+        {"general data starting with FNC1", TBits().bits("0 00").sizeField().pair(10, 1).pair(1, 1).padded().FBits,
          std::nullopt},
-        {"general data with nothing in it", TBits().bits("0 00 00").bits("0000 00100 00").FBits, std::nullopt},
-        {"general data starting with FNC1", TBits().bits("0 00 00").pair(10, 1).pair(1, 1).padded().FBits,
+        {"numeric final 4 bits over 10", TBits().bits("0 00").sizeField().pair(1, 0).field(11, 4).FBits, std::nullopt},
+        {"alphanumeric value 63", TBits().bits("0 00").sizeField().pair(2, 1).bits("0000").field(63, 6).padded().FBits,
          std::nullopt},
-        {"numeric final 4 bits over 10", TBits().bits("0 00 00").pair(1, 0).field(11, 4).FBits, std::nullopt},
-        {"alphanumeric value 63", TBits().bits("0 00 00").pair(2, 1).bits("0000").field(63, 6).padded().FBits,
+        {"alphanumeric letter cut short", TBits().bits("0 00").sizeField().pair(2, 1).bits("0000 10000").FBits,
          std::nullopt},
-        {"alphanumeric letter cut short", TBits().bits("0 00 00").pair(2, 1).bits("0000 10000").FBits, std::nullopt},
-        {"iso 646 value 253", TBits().bits("0 00 00").pair(2, 1).bits("0000 00100").field(253, 8).padded().FBits,
+        {"iso 646 value 253",
+         TBits().bits("0 00").sizeField().pair(2, 1).bits("0000 00100").field(253, 8).padded().FBits, std::nullopt},
+        {"iso 646 letter cut short", TBits().bits("0 00").sizeField().pair(2, 1).bits("0000 00100 100000").FBits,
          std::nullopt},
-        {"iso 646 letter cut short", TBits().bits("0 00 00").pair(2, 1).bits("0000 00100 100000").FBits, std::nullopt},
-        {"longer than 21 characters", TBits().bits("0 00 00").pair(1, 1).padded().zeros(12 * 20 + 1).FBits,
+        {"longer than 21 characters", TBits().bits("0 00").sizeField().pair(1, 1).padded().zeros(12 * 20 + 1).FBits,
+         std::nullopt},
+    });
+}
+
+TEST(ExpandedBits, ReadsTheDataOfSymbolsMadeByAnotherEncoder) {
+    // The data characters of symbols that zint made, in order, 12 bits each.
+    const auto bitsOf = [](const char* text) { return TBits().bits(text).FBits; };
+    expectCases({
+        {"0111101", bitsOf("001111011101111001110110110010000111110011010010001100111101011110011001010111111111"),
+         "0198898765432106"
+         "3202012345"
+         "15991231"},
+        {"0100", bitsOf("001001101111001110110110010000111110011010010111111111111111"),
+         "0198898765432106"
+         "3103032767"},
+        {"0101", bitsOf("001011101111001110110110010000111110011010010101011101001001"),
+         "0198898765432106"
+         "3203012345"},
+        {"01100",
+         bitsOf("001100001101111001110110110010000111110011010010100010101010110110010010010011000010000010000110001000"
+                "100001"),
+         "0198898765432106"
+         "392212345" +
+             GS + "10ABC"},
+        {"01101",
+         bitsOf("001101101101111001110110110010000111110011010010000000100100001010101100110011111000000100111000111100"
+                "101110011001000010"),
+         "0198898765432106"
+         "3930036123" +
+             GS + "21xyz"},
+        {"1 with ISO/IEC 646 data",
+         bitsOf("011000010011101010100011011111011110100001111011001111100000010010110101011011101110011110010100001110"
+                "001001000101111101001100000110000111000100"),
+         "0112345678901231"
+         "21abc-DEF/ghi"},
+        {"punctuation",
+         bitsOf("000111101011000000100101101011101000111010011110101011101011111011001110110111101110111011111111000011"
+                "110001111100101111001111110100111101011111011011110111111110001111100111111010111110110010"),
+         "90a!\"%&'()*+,-./:;<=>?_"},
+        {"FNC1 after each variable field", bitsOf("000000010011001110100111110101000010000001100111101011010100"),
+         "101" + GS + "212" + GS + "223" + GS + "904"},
+        {"16 characters",
+         bitsOf("000011101011000010000010000110001010001110010010010110011010011110100010100110101010101110110010110110"
+                "111010111111000011000111001011001111010011010111011011011111100011100100100001"),
+         "90ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        {"mixed modes", bitsOf("000100010011000000100101101010000010011010111000"), "10aB1c"},
+        {"fixed-length AI then another",
+         bitsOf("000001010101000101101000100001001000100100101010101001111011100000010111011100100001"),
+         "70032401011230" + GS + "10X"},
+    });
+}
+
+TEST(ExpandedBits, RefusesASizeFieldThatDisagreesWithTheLength) {
+    // 4 data characters and the check character: odd, not over 14, so 10 only.
+    const auto method1 = [](const char* field) {
+        return TBits().bits("0 1").bits(field).field(9, 4).gtin(889, 876, 543, 210).FBits;
+    };
+    expectCases({
+        {"10", method1("10"), "0198898765432106"},
+        {"00", method1("00"), std::nullopt},
+        {"11", method1("11"), std::nullopt},
+        {"01", method1("01"), std::nullopt},
+        // 15 characters: odd and over 14.
+        {"general 11", TBits().bits("0 00 11").pair(9, 0).padded().zeros(12 * 13).FBits, "90"},
+        {"general 10", TBits().bits("0 00 10").pair(9, 0).padded().zeros(12 * 13).FBits, std::nullopt},
+        {"392x 10 with 6 characters", TBits().bits("0 01100 10").gtin(1, 2, 3, 4).field(0, 2).pair(1, 2).padded().FBits,
          std::nullopt},
     });
 }
@@ -261,7 +360,8 @@ TEST(ExpandedBits, EveryCutOfAStringStaysInsideIt) {
     // without reading past its end (the sanitizer build would catch it) and never grows the text
     // beyond two characters a bit.
     const std::vector<bool> full = TBits()
-                                       .bits("0 1 01")
+                                       .bits("0 1")
+                                       .sizeField()
                                        .field(3, 4)
                                        .gtin(1, 2, 3, 4)
                                        .pair(2, 1)

@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "barcode/DataBar/DataBarCommon.h"
+#include "barcode/DataBar/DataBarExpandedReader.h"
+#include "barcode/DataBar/DataBarLimitedReader.h"
+#include "barcode/DataBar/DataBarReader.h"
+#include "barcode/ReadResult.h"
 #include "barcode/ReadBarcode.h"
 #include "picture/Picture.h"
 
@@ -158,4 +164,37 @@ TEST(DataBarWidths, ModulesPerColour) {
     EXPECT_EQ(std::vector<int>(widths->begin(), widths->begin() + 8), (std::vector<int>{5, 1, 1, 1, 5, 1, 1, 1}));
     const std::vector<int> between{8, 8, 8, 8, 8, 8, 8, 8}; // 2 modules each: no 12/4 split fits
     EXPECT_FALSE(dataBarModules(between, 16, 12, 0.62f).has_value());
+}
+
+// Rows of random bars and spaces, of the widths a DataBar symbol has, give no symbol: finder
+// patterns, character widths and the checks refuse chance matches. Each reader sees thousands of
+// rows in turn, as it would the lines of one angle (so halves and rows kept from earlier rows are
+// tried against later ones too).
+TEST(DataBarReaders, RandomRowsGiveNothing) {
+    std::mt19937 random(20261216);
+    std::vector<std::unique_ptr<TOneDReader>> readers;
+    readers.push_back(std::make_unique<TDataBarReader>());
+    readers.push_back(std::make_unique<TDataBarLimitedReader>());
+    readers.push_back(std::make_unique<TDataBarExpandedReader>());
+    int reads = 0;
+    for (int line = 0; line < 6000; ++line) {
+        const int module = 2 + static_cast<int>(random() % 3);
+        TBitArray row(1200);
+        int x = static_cast<int>(random() % 40) + 40; // light before the first bar
+        bool dark = true;
+        while (x < 1150) {
+            const int width = module * (1 + static_cast<int>(random() % (random() % 4 == 0 ? 9 : 3)));
+            if (dark) row.setRange(x, std::min(x + width, 1150));
+            x += width;
+            dark = !dark;
+        }
+        for (auto& reader : readers) {
+            for (int way = 0; way < 2; ++way) {
+                if (way == 1) row.reverse();
+                if (reader->decodeRow(line, row, nullptr)) ++reads;
+            }
+            row.reverse();
+        }
+    }
+    EXPECT_EQ(reads, 0);
 }

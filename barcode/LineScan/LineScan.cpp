@@ -36,8 +36,9 @@ constexpr int WORK_SIDE = 1400;
 // Lines shorter than this cannot hold the smallest symbol.
 constexpr int MIN_LINE_LENGTH = 40;
 // A line crosses a symbol only where it meets this many bars and spaces in a row, none wider than
-// MAX_ELEMENT samples (the widest element of a symbol in the work picture).
-constexpr int MIN_ELEMENTS = 25;
+// MAX_ELEMENT samples (the widest element of a symbol in the work picture): the 23 of one row of a
+// stacked DataBar symbol, from guard bar to guard bar.
+constexpr int MIN_ELEMENTS = 23;
 constexpr int MAX_ELEMENT = 48;
 // Pictures up to this side are sampled a second time every half pixel when nothing was found.
 constexpr int FINE_SIDE = 512;
@@ -499,7 +500,7 @@ private:
                     if (!startGuard) startGuard = TUPCEANReader::findStartGuardPattern(FRow);
                     if (*startGuard) result = upcEan->doDecodeRow(0, FRow, **startGuard, &FHints);
                 } else {
-                    result = FReaders[r]->decodeRow(0, FRow, &FHints);
+                    result = FReaders[r]->decodeRow(FLineNumber, FRow, &FHints);
                 }
             } catch (const EBarcodeError&) {
                 continue; // a malformed candidate is skipped

@@ -2,6 +2,9 @@
 
 #include "barcode/Codabar/CodabarReader.h"
 #include "barcode/MicroQr/MicroQrReader.h"
+#include "barcode/DataBar/DataBarExpandedReader.h"
+#include "barcode/DataBar/DataBarLimitedReader.h"
+#include "barcode/DataBar/DataBarReader.h"
 #include "barcode/Thorough/Stages.h"
 
 namespace barcode {
@@ -10,6 +13,9 @@ std::vector<std::unique_ptr<TOneDReader>> lineReaders(const ScanOptions& options
     std::vector<std::unique_ptr<TOneDReader>> readers;
     [[maybe_unused]] const auto want = [&](Format f) { return formatWanted(options, f); };
     if (want(Format::Codabar)) readers.push_back(std::make_unique<TCodabarReader>());
+    if (want(Format::DataBar)) readers.push_back(std::make_unique<TDataBarReader>());
+    if (want(Format::DataBarLimited)) readers.push_back(std::make_unique<TDataBarLimitedReader>());
+    if (want(Format::DataBarExpanded)) readers.push_back(std::make_unique<TDataBarExpandedReader>());
     return readers;
 }
 

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
+
+#include "barcode/Gs1/Gs1.h"
 
 namespace barcode {
 
@@ -40,9 +43,9 @@ constexpr TFormatPair FORMAT_PAIRS[] = {
 // The identifier that tells a receiving system which symbology (and which options of it) sent the data.
 std::string symbologyIdentifier(const Symbol& symbol, const ScanOptions& options) {
     switch (symbol.format) {
-    case Format::QrCode: return options.gs1 ? "]Q3" : "]Q1";
-    case Format::DataMatrix: return options.gs1 ? "]d2" : "]d1";
-    case Format::Code128: return options.gs1 ? "]C1" : "]C0";
+    case Format::QrCode: return symbol.gs1 || options.gs1 ? "]Q3" : "]Q1";
+    case Format::DataMatrix: return symbol.gs1 || options.gs1 ? "]d2" : "]d1";
+    case Format::Code128: return symbol.gs1 || options.gs1 ? "]C1" : "]C0";
     case Format::Code93: return "]G0";
     case Format::Code39:
         return options.code39CheckDigit ? (options.code39Extended ? "]A7" : "]A3")
@@ -56,7 +59,7 @@ std::string symbologyIdentifier(const Symbol& symbol, const ScanOptions& options
     case Format::DataBar:
     case Format::DataBarLimited:
     case Format::DataBarExpanded: return "]e0";
-    case Format::MicroQr:
+    case Format::MicroQr: return "]Q1"; // no FNC1 modes
     case Format::Rmqr: return symbol.gs1 ? "]Q3" : "]Q1";
     }
     return {};
@@ -126,6 +129,30 @@ float mergeMargin(const TBox& a, const TBox& b) {
     return std::max(8.0f, 0.25f * size);
 }
 
+// The GS1 element string of a symbol that carries GS1 content: the DataBar family always does;
+// Code 128, QR codes, rMQR and Data Matrix do when they start with FNC1, as their reader tells.
+std::optional<std::string> gs1ElementString(const Symbol& symbol, const TResultMetaData* metadata) {
+    switch (symbol.format) {
+    case Format::DataBar:
+    case Format::DataBarLimited:
+    case Format::DataBarExpanded: {
+        std::string_view text = symbol.text;
+        if (text.starts_with("]e0")) text.remove_prefix(3);
+        if (text.starts_with(GS1_SEPARATOR)) text.remove_prefix(1);
+        return std::string(text);
+    }
+    case Format::Code128:
+    case Format::QrCode:
+    case Format::Rmqr:
+    case Format::DataMatrix:
+        if (metadata == nullptr) return std::nullopt;
+        if (const std::string* elementString = metadata->getString(TResultMetadataType::GS1_ELEMENT_STRING))
+            return *elementString;
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
 
 TBarcodeFormat toBarcodeFormat(Format format) {
@@ -187,6 +214,13 @@ std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& opt
             symbol.structuredAppendParity = *parity;
         if (IByteSegments segments = metadata->getByteSegments(TResultMetadataType::BYTE_SEGMENTS))
             for (int i = 0; i < segments->count(); ++i) symbol.byteSegments.push_back((*segments)[i]);
+    }
+    if (const std::optional<std::string> elementString = gs1ElementString(symbol, result.resultMetaData())) {
+        const TGs1Content content = parseGs1(*elementString);
+        symbol.gs1 = true;
+        symbol.gs1Text = content.humanReadable();
+        for (const TGs1Element& element : content.elements) symbol.gs1Elements.push_back({element.ai, element.value});
+        symbol.gs1Error = content.error;
     }
     symbol.symbologyIdentifier = symbologyIdentifier(symbol, options);
     return symbol;

@@ -192,8 +192,8 @@ std::string formatResult(const PictureResult& result, OutputKind kind, bool gs1T
         switch (kind) {
         case OutputKind::Raw: out += symbol.text + "\n"; break;
         case OutputKind::Lines:
-            out += pictureName(result, entry.page) + ": " + std::string(format) + ": " + lineText(symbol, gs1Text) +
-                   "\n";
+            out +=
+                pictureName(result, entry.page) + ": " + std::string(format) + ": " + lineText(symbol, gs1Text) + "\n";
             break;
         case OutputKind::Csv:
             out += csvField(result.path) + "," + std::to_string(entry.page) + "," + std::string(format) + "," +

@@ -16,12 +16,12 @@ enum class TCharset : uint8_t {
 // How a field that holds a date is laid out.
 enum class TDate : uint8_t {
     None,
-    Day,            // YYMMDD
-    DayOrMonthEnd,  // YYMMDD, DD = 00 standing for the end of the month
-    DayRange,       // YYMMDD, or two of them: the first and the last day
-    DayTime,        // YYMMDDHHMM
+    Day,             // YYMMDD
+    DayOrMonthEnd,   // YYMMDD, DD = 00 standing for the end of the month
+    DayRange,        // YYMMDD, or two of them: the first and the last day
+    DayTime,         // YYMMDDHHMM
     DayOptionalTime, // YYMMDD, then HHMM or nothing
-    DayHour,        // YYMMDDHH, then MM, MMSS or nothing
+    DayHour,         // YYMMDDHH, then MM, MMSS or nothing
 };
 
 struct TAiRule {
@@ -50,22 +50,15 @@ constexpr TAiRule someDigits(std::string_view ai, uint8_t minLength, uint8_t max
 // Alphanumeric value of up to `maxLength` characters, the first `digits` of them digits.
 constexpr TAiRule someCharacters(std::string_view ai, uint8_t maxLength, uint8_t digits = 0, uint8_t checked = 0,
                                  TCharset charset = TCharset::Cset82) {
-    return {ai,
-            static_cast<uint8_t>(digits > 0 ? digits : 1),
-            maxLength,
-            digits,
-            checked,
-            TDate::None,
-            charset,
-            '9'};
+    return {ai, static_cast<uint8_t>(digits > 0 ? digits : 1), maxLength, digits, checked, TDate::None, charset, '9'};
 }
 
 constexpr TAiRule AI_RULES[] = {
-    fixedDigits("00", 18, 18), // SSCC
-    fixedDigits("01", 14, 14), // GTIN
-    fixedDigits("02", 14, 14), // GTIN of the contained trade items
-    fixedDigits("03", 14, 14), // GTIN of a made-to-order item
-    someCharacters("10", 20),  // batch or lot
+    fixedDigits("00", 18, 18),                     // SSCC
+    fixedDigits("01", 14, 14),                     // GTIN
+    fixedDigits("02", 14, 14),                     // GTIN of the contained trade items
+    fixedDigits("03", 14, 14),                     // GTIN of a made-to-order item
+    someCharacters("10", 20),                      // batch or lot
     fixedDigits("11", 6, 0, TDate::DayOrMonthEnd), // production date
     fixedDigits("12", 6, 0, TDate::DayOrMonthEnd), // due date
     fixedDigits("13", 6, 0, TDate::DayOrMonthEnd), // packaging date
@@ -313,7 +306,7 @@ void checkField(const TAiRule& rule, const TGs1Element& element, std::string& er
     }
     for (size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
-        const bool allowed = i < rule.digits                      ? isDigit(c)
+        const bool allowed = i < rule.digits                    ? isDigit(c)
                              : rule.charset == TCharset::Cset39 ? inCset39(c)
                                                                 : inCset82(c);
         if (!allowed) {
@@ -325,8 +318,7 @@ void checkField(const TAiRule& rule, const TGs1Element& element, std::string& er
     if (rule.checked > 0 && value.size() >= rule.checked) {
         const int expected = gs1CheckDigit(value.substr(0, rule.checked - 1U));
         const int found = value[rule.checked - 1U] - '0';
-        if (expected != found)
-            fault("check digit is " + std::to_string(found) + ", not " + std::to_string(expected));
+        if (expected != found) fault("check digit is " + std::to_string(found) + ", not " + std::to_string(expected));
     }
     if (!validDate(value, rule.date)) fault("bad date " + std::string(value));
 }

@@ -245,8 +245,8 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, const TBit
         (*callback)(points[0]);
         (*callback)(points[1]);
     }
-    auto result =
-        std::make_unique<TReadResult>(std::move(utf8), std::move(rawCodes), std::move(points), TBarcodeFormat::CODE_128);
+    auto result = std::make_unique<TReadResult>(std::move(utf8), std::move(rawCodes), std::move(points),
+                                                TBarcodeFormat::CODE_128);
     if (fnc1First) {
         // The check character may itself read as FNC1: a separator at the very end separates nothing.
         std::string elementString;

@@ -41,18 +41,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Gs1Parse,
     testing::Values(
         // Sound content: predefined lengths need no GS, variable ones end at GS or at the end.
-        TCase{"0109506000134352" "17201225" "10ABC123", "(01)09506000134352(17)201225(10)ABC123", ""},
+        TCase{"0109506000134352"
+              "17201225"
+              "10ABC123",
+              "(01)09506000134352(17)201225(10)ABC123", ""},
         TCase{"10ABC123" + GS + "0109506000134352", "(10)ABC123(01)09506000134352", ""},
-        TCase{"00106141411234567897" "3103000250" "7007201201201231", "(00)106141411234567897(3103)000250(7007)201201201231", ""},
-        TCase{"4101234567890128" "8018123456789012345675", "(410)1234567890128(8018)123456789012345675", ""},
-        TCase{"253123456789001" "2ABC" + GS + "92x-y" + GS, "(253)1234567890012ABC(92)x-y", ""},
+        TCase{"00106141411234567897"
+              "3103000250"
+              "7007201201201231",
+              "(00)106141411234567897(3103)000250(7007)201201201231", ""},
+        TCase{"4101234567890128"
+              "8018123456789012345675",
+              "(410)1234567890128(8018)123456789012345675", ""},
+        TCase{"253123456789001"
+              "2ABC" +
+                  GS + "92x-y" + GS,
+              "(253)1234567890012ABC(92)x-y", ""},
         // DD = 00 is the end of the month; February 29 only in a leap year.
-        TCase{"17201200", "(17)201200", ""},
-        TCase{"15240229", "(15)240229", ""},
-        TCase{"15230229", "(15)230229", "(15) bad date"},
-        TCase{"7006201200", "(7006)201200", "(7006) bad date"},
-        TCase{"17201332", "(17)201332", "(17) bad date"},
-        TCase{"11201131", "(11)201131", "(11) bad date"},
+        TCase{"17201200", "(17)201200", ""}, TCase{"15240229", "(15)240229", ""},
+        TCase{"15230229", "(15)230229", "(15) bad date"}, TCase{"7006201200", "(7006)201200", "(7006) bad date"},
+        TCase{"17201332", "(17)201332", "(17) bad date"}, TCase{"11201131", "(11)201131", "(11) bad date"},
         // Check digits: the fields stay, the error names the AI.
         TCase{"0109506000134353", "(01)09506000134353", "(01) check digit is 3, not 2"},
         TCase{"00106141411234567891", "(00)106141411234567891", "(00) check digit is 1, not 7"},
@@ -64,14 +72,16 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"7007201201201", "(7007)201201201", "(7007) bad date"},
         TCase{"8010AB-c", "(8010)AB-c", "(8010) character 4"},
         // Content that cannot be split: no fields.
-        TCase{"", "", "no content"},
-        TCase{"010950600013435", "", "(01) value cut short: 13 of 14 characters"},
+        TCase{"", "", "no content"}, TCase{"010950600013435", "", "(01) value cut short: 13 of 14 characters"},
         TCase{"01095060" + GS + "00134352", "", "(01) value cut short"},
-        TCase{"0109506000134352" "10", "", "(10) has no value"},
+        TCase{"0109506000134352"
+              "10",
+              "", "(10) has no value"},
         TCase{"10ABCDEFGHIJKLMNOPQRSTU", "", "(10) value longer than 20"},
-        TCase{"0109506000134352" "2399", "", "no known AI at \"2399\""},
-        TCase{"3106000250", "", "no known AI"},
-        TCase{"10A" + GS + GS + "21B", "", "GS where an AI is expected"},
+        TCase{"0109506000134352"
+              "2399",
+              "", "no known AI at \"2399\""},
+        TCase{"3106000250", "", "no known AI"}, TCase{"10A" + GS + GS + "21B", "", "GS where an AI is expected"},
         TCase{GS + "0109506000134352", "", "GS where an AI is expected"}));
 
 TEST(Gs1, CheckDigitAndPredefinedLengths) {
@@ -118,10 +128,8 @@ TEST(Gs1, SymbolsStartingWithFnc1CarryTheirFields) {
     }
     const std::vector<Symbol> dm = scanFile("gs1/gs1_dm.png");
     ASSERT_EQ(dm.size(), 1u);
-    EXPECT_EQ(dm[0].gs1Elements, (std::vector<Gs1Element>{{"01", "09506000134352"},
-                                                          {"17", "201225"},
-                                                          {"10", "ABC123"},
-                                                          {"21", "XYZ"}}));
+    EXPECT_EQ(dm[0].gs1Elements,
+              (std::vector<Gs1Element>{{"01", "09506000134352"}, {"17", "201225"}, {"10", "ABC123"}, {"21", "XYZ"}}));
 }
 
 // A plain symbol carries no GS1 fields, and says so in its identifier.

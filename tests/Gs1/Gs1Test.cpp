@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,24 +23,9 @@ struct TCase {
     std::string error;         // a part the error must hold; empty: sound content
 };
 
-void PrintTo(const TCase& c, std::ostream* os) { *os << c.input; }
-
-class Gs1Parse : public testing::TestWithParam<TCase> {};
-
-TEST_P(Gs1Parse, GivesHumanReadableFormAndError) {
-    const TCase& c = GetParam();
-    const TGs1Content content = parseGs1(c.input);
-    EXPECT_EQ(content.humanReadable(), c.humanReadable);
-    EXPECT_EQ(content.elements.empty(), c.humanReadable.empty());
-    if (c.error.empty())
-        EXPECT_EQ(content.error, "");
-    else
-        EXPECT_NE(content.error.find(c.error), std::string::npos) << content.error;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Gs1Parse,
-    testing::Values(
+// Element strings, each split and checked: the human-readable form of its fields and its error.
+TEST(Gs1, ElementStringsGiveFieldsAndErrors) {
+    const TCase cases[] = {
         // Sound content: predefined lengths need no GS, variable ones end at GS or at the end.
         TCase{"0109506000134352"
               "17201225"
@@ -82,7 +68,20 @@ INSTANTIATE_TEST_SUITE_P(
               "2399",
               "", "no known AI at \"2399\""},
         TCase{"3106000250", "", "no known AI"}, TCase{"10A" + GS + GS + "21B", "", "GS where an AI is expected"},
-        TCase{GS + "0109506000134352", "", "GS where an AI is expected"}));
+        TCase{GS + "0109506000134352", "", "GS where an AI is expected"}};
+    for (const TCase& c : cases) {
+        std::string shown = c.input;
+        std::replace(shown.begin(), shown.end(), '\x1D', '|');
+        SCOPED_TRACE(shown);
+        const TGs1Content content = parseGs1(c.input);
+        EXPECT_EQ(content.humanReadable(), c.humanReadable);
+        EXPECT_EQ(content.elements.empty(), c.humanReadable.empty());
+        if (c.error.empty())
+            EXPECT_EQ(content.error, "");
+        else
+            EXPECT_NE(content.error.find(c.error), std::string::npos) << content.error;
+    }
+}
 
 TEST(Gs1, CheckDigitAndPredefinedLengths) {
     EXPECT_EQ(gs1CheckDigit("0950600013435"), 2);

@@ -20,6 +20,8 @@ struct TDecoderResult {
     int StructuredAppendParity = -1;
     int StructuredAppendSequenceNumber = -1;
     std::string Text;
+    // FNC1 in first position: the text holds GS1 element strings (after a leading GS, if any).
+    bool Gs1 = false;
 
     // Raises "Text or rawbytes cannot be nil or empty" when both are empty.
     TDecoderResult(std::vector<uint8_t> rawBytes, std::string text, IByteSegments byteSegments, std::string ecLevel,

@@ -13,6 +13,9 @@ TReadResult::TReadResult(std::string text, std::vector<uint8_t> rawBytes, std::v
 
 std::unique_ptr<TReadResult> TReadResult::fromDecoderResult(TDecoderResult&& decoded, std::vector<TResultPoint> points,
                                                             TBarcodeFormat format) {
+    std::string elementString;
+    if (decoded.Gs1)
+        elementString = decoded.Text.substr(!decoded.Text.empty() && decoded.Text.front() == '\x1D' ? 1 : 0);
     auto result =
         std::make_unique<TReadResult>(std::move(decoded.Text), std::move(decoded.RawBytes), std::move(points), format);
     if (decoded.ByteSegments)
@@ -21,6 +24,9 @@ std::unique_ptr<TReadResult> TReadResult::fromDecoderResult(TDecoderResult&& dec
     if (!decoded.ECLevel.empty())
         result->putMetaData(TResultMetadataType::ERROR_CORRECTION_LEVEL,
                             TResultMetaData::createStringMetadata(decoded.ECLevel));
+    if (decoded.Gs1)
+        result->putMetaData(TResultMetadataType::GS1_ELEMENT_STRING,
+                            TResultMetaData::createStringMetadata(std::move(elementString)));
     if (decoded.structuredAppend()) {
         result->putMetaData(TResultMetadataType::STRUCTURED_APPEND_SEQUENCE,
                             TResultMetaData::createIntegerMetadata(decoded.StructuredAppendSequenceNumber));

@@ -23,6 +23,9 @@ enum class TResultMetadataType {
     STRUCTURED_APPEND_PARITY,
     PDF417_EXTRA_METADATA,
     AZTEC_EXTRA_METADATA,
+    // GS1 content (FNC1 in first position): the element string with GS separators, without the
+    // symbology's prefix or leading FNC1, whatever the text shows.
+    GS1_ELEMENT_STRING,
 };
 
 // One metadata value: text, a 32-bit integer or the byte segments.

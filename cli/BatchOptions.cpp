@@ -150,7 +150,7 @@ std::optional<BatchOptions> parseCommandLine(int argc, char** argv, int& exitSta
     app.add_flag("--code39-extended", code39Extended, "Read Code 39 as full ASCII (e.g. --code39-extended)");
     app.add_flag("--codabar-no-start-stop", codabarNoStartStop,
                  "Leave Codabar's start and stop characters (A-D) out of the text (e.g. --codabar-no-start-stop)");
-    app.add_flag("--gs1", gs1, "Content follows GS1 rules (e.g. --gs1)");
+    app.add_flag("--gs1", gs1, "Content follows GS1 rules; lines show GS1 content as (01)...(10)... (e.g. --gs1)");
     app.add_option("--ean-addons", addons, "UPC/EAN must carry an add-on of these lengths (e.g. --ean-addons 2,5)")
         ->type_name("LIST");
     app.add_option("--timeout", timeoutSeconds,

@@ -73,6 +73,14 @@ nlohmann::json symbolJson(const PageSymbol& entry) {
     if (!symbol.ecLevel.empty()) json["ec_level"] = validUtf8(symbol.ecLevel);
     if (!symbol.symbologyIdentifier.empty()) json["symbology_identifier"] = validUtf8(symbol.symbologyIdentifier);
     if (!symbol.addon.empty()) json["addon"] = validUtf8(symbol.addon);
+    if (symbol.gs1) {
+        nlohmann::json elements = nlohmann::json::array();
+        for (const barcode::Gs1Element& element : symbol.gs1Elements)
+            elements.push_back({{"ai", validUtf8(element.ai)}, {"value", validUtf8(element.value)}});
+        nlohmann::json gs1 = {{"text", validUtf8(symbol.gs1Text)}, {"elements", elements}};
+        if (!symbol.gs1Error.empty()) gs1["error"] = validUtf8(symbol.gs1Error);
+        json["gs1"] = gs1;
+    }
     return json;
 }
 
@@ -148,9 +156,22 @@ std::string base64(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-std::string csvHeader() { return "path,page,format,text,ec_level,symbology_identifier,addon,orientation\n"; }
+std::string csvHeader() { return "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1\n"; }
 
-std::string formatResult(const PictureResult& result, OutputKind kind) {
+namespace {
+
+// The text a line shows: GS1 content in its human-readable form when asked for, with what is
+// wrong with it; the text itself otherwise, or when the content could not be split into fields.
+std::string lineText(const barcode::Symbol& symbol, bool gs1Text) {
+    if (!gs1Text || !symbol.gs1) return escapeText(symbol.text);
+    std::string line = escapeText(symbol.gs1Text.empty() ? symbol.text : symbol.gs1Text);
+    if (!symbol.gs1Error.empty()) line += " (GS1 error: " + escapeText(symbol.gs1Error) + ")";
+    return line;
+}
+
+} // namespace
+
+std::string formatResult(const PictureResult& result, OutputKind kind, bool gs1Text) {
     std::string out;
     if (kind == OutputKind::Json) {
         nlohmann::json line = {{"path", validUtf8(result.path)}};
@@ -171,12 +192,14 @@ std::string formatResult(const PictureResult& result, OutputKind kind) {
         switch (kind) {
         case OutputKind::Raw: out += symbol.text + "\n"; break;
         case OutputKind::Lines:
-            out += pictureName(result, entry.page) + ": " + std::string(format) + ": " + escapeText(symbol.text) + "\n";
+            out +=
+                pictureName(result, entry.page) + ": " + std::string(format) + ": " + lineText(symbol, gs1Text) + "\n";
             break;
         case OutputKind::Csv:
             out += csvField(result.path) + "," + std::to_string(entry.page) + "," + std::string(format) + "," +
                    csvField(symbol.text) + "," + csvField(symbol.ecLevel) + "," + csvField(symbol.symbologyIdentifier) +
-                   "," + csvField(symbol.addon) + "," + std::to_string(symbol.orientation) + "\n";
+                   "," + csvField(symbol.addon) + "," + std::to_string(symbol.orientation) + "," +
+                   csvField(symbol.gs1Text) + "\n";
             break;
         case OutputKind::Json: break;
         }

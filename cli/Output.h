@@ -29,8 +29,9 @@ std::string escapeText(std::string_view text);
 
 std::string base64(const std::vector<uint8_t>& bytes);
 
-// What goes on standard output for a picture (possibly nothing), each line ended by '\n'.
-std::string formatResult(const PictureResult& result, OutputKind kind);
+// What goes on standard output for a picture (possibly nothing), each line ended by '\n'. With
+// `gs1Text`, a line shows GS1 content in its human-readable form "(01)...(10)...".
+std::string formatResult(const PictureResult& result, OutputKind kind, bool gs1Text = false);
 
 // The first line of --csv output.
 std::string csvHeader();

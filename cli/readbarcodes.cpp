@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     Batch batchRun(inputs, *options);
     batchRun.run(
         [&](const PictureResult& result, size_t finished, size_t found) {
-            const std::string out = batch::formatResult(result, options->output);
+            const std::string out = batch::formatResult(result, options->output, options->scan.gs1);
             const std::string err = batch::errorLine(result);
             if (!err.empty() || (sharedTerminal && !out.empty())) progress.clear();
             if (!err.empty()) {

@@ -50,6 +50,11 @@ def symbol_json(symbol):
     for key in ("symbology_identifier", "addon"):
         if metadata.get(key):
             entry[key] = metadata[key]
+    if symbol.gs1:
+        entry["gs1"] = {"text": symbol.gs1_text,
+                        "elements": [{"ai": ai, "value": value} for ai, value in symbol.gs1_elements]}
+        if symbol.gs1_error:
+            entry["gs1"]["error"] = symbol.gs1_error
     return entry
 
 

@@ -149,6 +149,23 @@ PYBIND11_MODULE(_readbarcode, m) {
         .def_readonly("orientation", &barcode::Symbol::orientation,
                       "Degrees the symbol is turned clockwise from upright, 0..359.")
         .def_readonly("ec_level", &barcode::Symbol::ecLevel, "Error-correction level, or '' when none.")
+        .def_readonly("gs1", &barcode::Symbol::gs1,
+                      "True for GS1 content: the DataBar family, and symbols that start with FNC1.")
+        .def_property_readonly(
+            "gs1_text", [](const barcode::Symbol& s) { return utf8(s.gs1Text); },
+            "GS1 content in human-readable form, '(01)09506000134352(10)ABC123'; '' when none.")
+        .def_property_readonly(
+            "gs1_elements",
+            [](const barcode::Symbol& s) {
+                py::list elements;
+                for (const barcode::Gs1Element& e : s.gs1Elements)
+                    elements.append(py::make_tuple(utf8(e.ai), utf8(e.value)));
+                return elements;
+            },
+            "The fields of GS1 content as (ai, value) tuples, e.g. [('01', '09506000134352')].")
+        .def_property_readonly(
+            "gs1_error", [](const barcode::Symbol& s) { return utf8(s.gs1Error); },
+            "What is wrong with GS1 content (a check digit, a date, an unknown AI); '' when sound.")
         .def_property_readonly(
             "metadata",
             [](const barcode::Symbol& s) {

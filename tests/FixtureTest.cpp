@@ -77,8 +77,11 @@ const char* metadataName(TResultMetadataType key) {
 std::string textMetadataOf(const TReadResult& result) {
     std::map<std::string, std::string> texts;
     if (const TResultMetaData* all = result.resultMetaData())
-        for (const auto& [key, value] : all->entries())
+        for (const auto& [key, value] : all->entries()) {
+            // The GS1 element string is this library's own addition, checked by the GS1 tests.
+            if (key == TResultMetadataType::GS1_ELEMENT_STRING) continue;
             if (const auto* text = std::get_if<std::string>(&value)) texts[metadataName(key)] = *text;
+        }
     if (texts.empty()) return "none";
     std::string joined;
     for (const auto& [key, value] : texts) {

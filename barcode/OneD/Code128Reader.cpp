@@ -127,7 +127,15 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, const TBit
             upperShift = true;
         }
     };
+    // FNC1 right after the start character marks GS1 content; the later ones separate its fields,
+    // and where the text leaves them out (no GS1 hint), their places are kept for the element string.
+    bool fnc1First = false;
+    std::vector<size_t> separators;
     const auto fnc1 = [&] {
+        if (weight == 1)
+            fnc1First = true;
+        else if (!gs1)
+            separators.push_back(text.size());
         if (!gs1) return;
         if (text.empty()) {
             text.insert(text.end(), {']', 'C', '1'});
@@ -237,8 +245,28 @@ std::unique_ptr<TReadResult> TCode128Reader::decodeRow(int rowNumber, const TBit
         (*callback)(points[0]);
         (*callback)(points[1]);
     }
-    return std::make_unique<TReadResult>(std::move(utf8), std::move(rawCodes), std::move(points),
-                                         TBarcodeFormat::CODE_128);
+    auto result = std::make_unique<TReadResult>(std::move(utf8), std::move(rawCodes), std::move(points),
+                                                TBarcodeFormat::CODE_128);
+    if (fnc1First) {
+        // The check character may itself read as FNC1: a separator at the very end separates nothing.
+        std::string elementString;
+        if (gs1) {
+            // After the "]C1" the hint puts in the FNC1's place.
+            for (size_t i = std::min<size_t>(3, text.size()); i < text.size(); ++i)
+                appendCodePoint(elementString, text[i]);
+        } else {
+            size_t next = 0;
+            for (size_t i = 0; i < text.size(); ++i) {
+                for (; next < separators.size() && separators[next] <= i; ++next)
+                    if (separators[next] == i && i > 0) appendCodePoint(elementString, 29);
+                appendCodePoint(elementString, text[i]);
+            }
+        }
+        while (!elementString.empty() && elementString.back() == '\x1D') elementString.pop_back();
+        result->putMetaData(TResultMetadataType::GS1_ELEMENT_STRING,
+                            TResultMetaData::createStringMetadata(std::move(elementString)));
+    }
+    return result;
 }
 
 } // namespace barcode

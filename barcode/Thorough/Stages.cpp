@@ -5,8 +5,11 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
+
+#include "barcode/Gs1/Gs1.h"
 
 namespace barcode {
 
@@ -48,9 +51,9 @@ constexpr TFormatPair FORMAT_PAIRS[] = {
 // The identifier that tells a receiving system which symbology (and which options of it) sent the data.
 std::string symbologyIdentifier(const Symbol& symbol, const ScanOptions& options) {
     switch (symbol.format) {
-    case Format::QrCode: return options.gs1 ? "]Q3" : "]Q1";
-    case Format::DataMatrix: return options.gs1 ? "]d2" : "]d1";
-    case Format::Code128: return options.gs1 ? "]C1" : "]C0";
+    case Format::QrCode: return symbol.gs1 || options.gs1 ? "]Q3" : "]Q1";
+    case Format::DataMatrix: return symbol.gs1 || options.gs1 ? "]d2" : "]d1";
+    case Format::Code128: return symbol.gs1 || options.gs1 ? "]C1" : "]C0";
     case Format::Code93: return "]G0";
     case Format::Code39:
         return options.code39CheckDigit ? (options.code39Extended ? "]A7" : "]A3")
@@ -64,7 +67,7 @@ std::string symbologyIdentifier(const Symbol& symbol, const ScanOptions& options
     case Format::DataBar:
     case Format::DataBarLimited:
     case Format::DataBarExpanded: return "]e0";
-    case Format::MicroQr:
+    case Format::MicroQr: return "]Q1"; // no FNC1 modes
     case Format::Rmqr: return symbol.gs1 ? "]Q3" : "]Q1";
     }
     return {};
@@ -132,9 +135,11 @@ struct TGroup {
 };
 
 // How far apart two sightings of one symbol may lie: a share of the symbol's size.
-float mergeMargin(const TBox& a, const TBox& b) {
+// The rows of a stacked DataBar Expanded symbol, each as long as the symbol is wide, lie up to
+// half that apart, and lines complete the symbol on any of them.
+float mergeMargin(const TBox& a, const TBox& b, Format format) {
     const float size = std::max({a.width(), a.height(), b.width(), b.height()});
-    return std::max(8.0f, 0.25f * size);
+    return std::max(8.0f, (format == Format::DataBarExpanded ? 0.6f : 0.25f) * size);
 }
 
 bool isTwoDimensional(Format format) {
@@ -181,6 +186,30 @@ bool insideOutline(const std::vector<Point>& outline, Point p) {
             return false;
     }
     return true;
+}
+
+// The GS1 element string of a symbol that carries GS1 content: the DataBar family always does;
+// Code 128, QR codes, rMQR and Data Matrix do when they start with FNC1, as their reader tells.
+std::optional<std::string> gs1ElementString(const Symbol& symbol, const TResultMetaData* metadata) {
+    switch (symbol.format) {
+    case Format::DataBar:
+    case Format::DataBarLimited:
+    case Format::DataBarExpanded: {
+        std::string_view text = symbol.text;
+        if (text.starts_with("]e0")) text.remove_prefix(3);
+        if (text.starts_with(GS1_SEPARATOR)) text.remove_prefix(1);
+        return std::string(text);
+    }
+    case Format::Code128:
+    case Format::QrCode:
+    case Format::Rmqr:
+    case Format::DataMatrix:
+        if (metadata == nullptr) return std::nullopt;
+        if (const std::string* elementString = metadata->getString(TResultMetadataType::GS1_ELEMENT_STRING))
+            return *elementString;
+        return std::nullopt;
+    default: return std::nullopt;
+    }
 }
 
 } // namespace
@@ -259,6 +288,13 @@ std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& opt
         if (IByteSegments segments = metadata->getByteSegments(TResultMetadataType::BYTE_SEGMENTS))
             for (int i = 0; i < segments->count(); ++i) symbol.byteSegments.push_back((*segments)[i]);
     }
+    if (const std::optional<std::string> elementString = gs1ElementString(symbol, result.resultMetaData())) {
+        const TGs1Content content = parseGs1(*elementString);
+        symbol.gs1 = true;
+        symbol.gs1Text = content.humanReadable();
+        for (const TGs1Element& element : content.elements) symbol.gs1Elements.push_back({element.ai, element.value});
+        symbol.gs1Error = content.error;
+    }
     symbol.symbologyIdentifier = symbologyIdentifier(symbol, options);
     return symbol;
 }
@@ -270,7 +306,7 @@ std::vector<Symbol> mergeSymbols(std::vector<Symbol> symbols) {
         bool merged = false;
         for (TGroup& group : groups) {
             if (group.symbol.format != symbol.format || group.symbol.text != symbol.text) continue;
-            if (!group.box.touches(box, mergeMargin(group.box, box))) continue;
+            if (!group.box.touches(box, mergeMargin(group.box, box, symbol.format))) continue;
             group.box.add(box);
             merged = true;
             break;
@@ -285,7 +321,7 @@ std::vector<Symbol> mergeSymbols(std::vector<Symbol> symbols) {
                 TGroup& a = groups[i];
                 const TGroup& b = groups[j];
                 if (a.symbol.format != b.symbol.format || a.symbol.text != b.symbol.text) continue;
-                if (!a.box.touches(b.box, mergeMargin(a.box, b.box))) continue;
+                if (!a.box.touches(b.box, mergeMargin(a.box, b.box, a.symbol.format))) continue;
                 a.box.add(b.box);
                 groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(j));
                 joined = true;

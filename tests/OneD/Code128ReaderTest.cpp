@@ -67,6 +67,48 @@ TEST(Code128Reader, InterpretsCodeSetsShiftsAndFunctions) {
     }
 }
 
+// FNC1 right after the start marks GS1 content: its element string, with a GS wherever a later
+// FNC1 stood, is kept whether or not the text shows the separators.
+TEST(Code128Reader, Fnc1FirstGivesTheGs1ElementString) {
+    struct Case {
+        const char* name;
+        std::vector<int> values;
+        bool gs1;
+        const char* elementString; // nullptr: not GS1 content
+    };
+    for (const Case& c : std::vector<Case>{
+             {"separator kept without the hint",
+              {START_C, FNC1, 1, 23, FNC1, 10},
+              false,
+              "0123\x1d"
+              "10"},
+             {"separator kept with the hint",
+              {START_C, FNC1, 1, 23, FNC1, 10},
+              true,
+              "0123\x1d"
+              "10"},
+             {"FNC1 after data is no GS1 mark", {START_C, 1, 23, FNC1, 10}, false, nullptr},
+             {"plain", {START_B, 33, 34}, false, nullptr},
+             // The check character (value 102 here) reads as FNC1 but separates nothing.
+             {"check character FNC1", {START_B, FNC1, 17, 16, 33, 60}, true, "10A\\"},
+             {"check character FNC1 without the hint", {START_B, FNC1, 17, 16, 33, 60}, false, "10A\\"},
+         }) {
+        const auto result = decodeValues(c.values, c.gs1);
+        ASSERT_NE(result, nullptr) << c.name;
+        const TResultMetaData* metadata = result->resultMetaData();
+        const std::string* elementString =
+            metadata ? metadata->getString(TResultMetadataType::GS1_ELEMENT_STRING) : nullptr;
+        if (c.elementString == nullptr) {
+            EXPECT_EQ(elementString, nullptr) << c.name;
+        } else {
+            ASSERT_NE(elementString, nullptr) << c.name;
+            EXPECT_EQ(*elementString, c.elementString) << c.name;
+        }
+    }
+    // The check character of the last two cases is indeed 102.
+    EXPECT_EQ(decodeValues({START_B, FNC1, 17, 16, 33, 60})->rawBytes().at(6), FNC1);
+}
+
 TEST(Code128Reader, RawBytesHoldEveryValueWithCheckAndStop) {
     const auto result = decodeValues({START_C, 12, 34});
     ASSERT_NE(result, nullptr);

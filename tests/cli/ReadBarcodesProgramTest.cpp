@@ -199,8 +199,49 @@ TEST(ReadBarcodesProgram, EveryPageOfATiffIsReadAndNamed) {
     EXPECT_EQ(json[0]["symbols"][1]["format"], "QR_CODE");
 
     EXPECT_EQ(run({"--fast", "--csv", tiff}).out,
-              "path,page,format,text,ec_level,symbology_identifier,addon,orientation\n" + tiff +
-                  ",1,EAN_8,96385074,,]E4,,0\n" + tiff + ",2,QR_CODE," + QR_TEXT + ",M,]Q1,,0\n");
+              "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1\n" + tiff +
+                  ",1,EAN_8,96385074,,]E4,,0,\n" + tiff + ",2,QR_CODE," + QR_TEXT + ",M,]Q1,,0,\n");
+}
+
+// GS1 content: --gs1 lines show its human-readable form, JSON carries its fields under "gs1" (and
+// nothing of the kind for other symbols), CSV has it in the last column.
+TEST(ReadBarcodesProgram, Gs1ContentInEveryOutput) {
+    const std::string gs1 = std::string(TEST_DATA_DIR) + "/gs1/gs1_dm.png";
+    const std::string plain = std::string(TEST_DATA_DIR) + "/gs1/plain_dm.png";
+    const std::string hri = "(01)09506000134352(17)201225(10)ABC123(21)XYZ";
+
+    EXPECT_EQ(run({"--gs1", gs1, plain}).out,
+              gs1 + ": DATA_MATRIX: " + hri + "\n" + plain + ": DATA_MATRIX: Plain 123\n");
+    EXPECT_EQ(run({gs1}).out, gs1 + ": DATA_MATRIX: \\x1D01095060001343521720122510ABC123\\x1D21XYZ\n");
+
+    const std::vector<nlohmann::json> json = jsonLines(run({"--json", gs1, plain}).out);
+    ASSERT_EQ(json.size(), 2u);
+    const nlohmann::json expected = {{"text", hri},
+                                     {"elements",
+                                      {{{"ai", "01"}, {"value", "09506000134352"}},
+                                       {{"ai", "17"}, {"value", "201225"}},
+                                       {{"ai", "10"}, {"value", "ABC123"}},
+                                       {{"ai", "21"}, {"value", "XYZ"}}}}};
+    EXPECT_EQ(json[0]["symbols"].at(0)["gs1"], expected);
+    EXPECT_EQ(json[0]["symbols"][0]["symbology_identifier"], "]d2");
+    EXPECT_FALSE(json[1]["symbols"].at(0).contains("gs1"));
+
+    const std::vector<std::string> csv = lines(run({"--csv", gs1, plain}).out);
+    ASSERT_EQ(csv.size(), 3u);
+    EXPECT_EQ(csv[0], "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1");
+    EXPECT_TRUE(csv[1].starts_with(gs1 + ",1,DATA_MATRIX,\\x1D01095060001343521720122510ABC123\\x1D21XYZ,,]d2,,"));
+    EXPECT_TRUE(csv[1].ends_with("," + hri)) << csv[1];
+    EXPECT_TRUE(csv[2].ends_with(",]d1,,0,")) << csv[2];
+
+    // Faulty content keeps its fields and says what is wrong, naming each AI.
+    const std::string bad = std::string(TEST_DATA_DIR) + "/gs1/gs1_bad_dm.png";
+    const std::string badHri = "(01)09506000134353(17)201332";
+    const std::string badError = "(01) check digit is 3, not 2; (17) bad date 201332";
+    EXPECT_EQ(run({"--gs1", bad}).out, bad + ": DATA_MATRIX: " + badHri + " (GS1 error: " + badError + ")\n");
+    const nlohmann::json badJson = jsonLines(run({"--json", bad}).out).at(0)["symbols"].at(0)["gs1"];
+    EXPECT_EQ(badJson["text"], badHri);
+    EXPECT_EQ(badJson["error"], badError);
+    EXPECT_EQ(badJson["elements"].size(), 2u);
 }
 
 TEST(ReadBarcodesProgram, NewlinesCommasAndInvalidUtf8NeverBreakALine) {
@@ -219,9 +260,9 @@ TEST(ReadBarcodesProgram, NewlinesCommasAndInvalidUtf8NeverBreakALine) {
                                  "d\n");
 
     const ProgramRun csv = run({"--fast", "--csv", path});
-    EXPECT_EQ(csv.out, "path,page,format,text,ec_level,symbology_identifier,addon,orientation\n\"" + shown +
+    EXPECT_EQ(csv.out, "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1\n\"" + shown +
                            "\",1,QR_CODE,\"a,b\\nc\xc3\xbf\xc3\xbe"
-                           "d\",L,]Q1,,0\n");
+                           "d\",L,]Q1,,0,\n");
 
     const ProgramRun json = run({"--fast", "--json", path});
     ASSERT_EQ(lines(json.out).size(), 1u);

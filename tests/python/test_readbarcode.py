@@ -133,6 +133,20 @@ def test_symbol_fields_and_repr():
     assert len(readbarcode.read(ean)[0].metadata["addon"]) == 5
 
 
+def test_gs1_content_and_its_fields():
+    symbol, = readbarcode.read(DATA / "gs1" / "gs1_qr.png")
+    assert symbol.gs1 is True
+    assert symbol.gs1_text == "(01)09506000134352(10)AB%12(21)Q7"
+    assert symbol.gs1_elements == [("01", "09506000134352"), ("10", "AB%12"), ("21", "Q7")]
+    assert symbol.gs1_error == ""
+    assert symbol.metadata["symbology_identifier"] == "]Q3"
+    bad, = readbarcode.read(DATA / "gs1" / "gs1_bad_dm.png")
+    assert bad.gs1 and bad.gs1_elements == [("01", "09506000134353"), ("17", "201332")]
+    assert bad.gs1_error == "(01) check digit is 3, not 2; (17) bad date 201332"
+    plain = readbarcode.read(SAMPLE)[0]
+    assert (plain.gs1, plain.gs1_text, plain.gs1_elements, plain.gs1_error) == (False, "", [], "")
+
+
 def test_no_symbol_is_an_empty_list():
     assert readbarcode.read(numpy.full((40, 60), 255, numpy.uint8)) == []
     assert readbarcode.read(next(p for p in CORPUS if p.name == "checker.png")) == []

@@ -157,8 +157,12 @@ std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const ui
     }
     if (!resultTrailer.empty()) result += resultTrailer;
     std::vector<uint8_t> rawBytes(bytes.begin(), bytes.end());
-    return TDecoderResult(std::move(rawBytes), std::move(result), byteSegments->count() > 0 ? byteSegments : nullptr,
-                          std::string());
+    TDecoderResult decoded(std::move(rawBytes), std::move(result), byteSegments->count() > 0 ? byteSegments : nullptr,
+                           std::string());
+    // FNC1 as the first codeword marks GS1 content.
+    constexpr uint8_t FNC1_CODEWORD = 232;
+    decoded.Gs1 = !bytes.empty() && bytes[0] == FNC1_CODEWORD;
+    return decoded;
 }
 
 bool TDecodedBitStreamParser::readAsciiRun(TState& state, TEncodation& mode) {

@@ -161,6 +161,7 @@ std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const ui
     int parityData = -1;
     const TCharacterSetECI* currentCharacterSet = nullptr;
     bool fc1InEffect = false;
+    bool gs1 = false; // FNC1 in first position, before any data
 
     // The data ends at a run of zero bits as long as the terminator, or where fewer bits than
     // that are left.
@@ -187,6 +188,7 @@ std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const ui
             const TMode& mode = readMode(bits);
             if (mode == TMode::TERMINATOR) break;
             if (mode == TMode::FNC1_FIRST_POSITION || mode == TMode::FNC1_SECOND_POSITION) {
+                if (mode == TMode::FNC1_FIRST_POSITION && result.empty()) gs1 = true;
                 fc1InEffect = true;
             } else if (mode == TMode::STRUCTURED_APPEND) {
                 if (bits.available() < 16) return std::nullopt;
@@ -220,8 +222,10 @@ std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const ui
     }
 
     if (byteSegments->count() == 0) byteSegments.reset();
-    return TDecoderResult(std::vector<uint8_t>(bytes.begin(), bytes.end()), std::move(result), std::move(byteSegments),
-                          ecLevelName, symbolSequence, parityData);
+    TDecoderResult decoded(std::vector<uint8_t>(bytes.begin(), bytes.end()), std::move(result), std::move(byteSegments),
+                           ecLevelName, symbolSequence, parityData);
+    decoded.Gs1 = gs1;
+    return decoded;
 }
 
 } // namespace barcode::qrcode

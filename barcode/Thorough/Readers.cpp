@@ -1,5 +1,6 @@
 #include "barcode/Thorough/Readers.h"
 
+#include "barcode/Rmqr/RmqrReader.h"
 #include "barcode/Thorough/Stages.h"
 
 namespace barcode {
@@ -13,6 +14,7 @@ std::vector<std::unique_ptr<TOneDReader>> lineReaders(const ScanOptions& options
 std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& options) {
     std::vector<std::unique_ptr<TMatrixReader>> readers;
     [[maybe_unused]] const auto want = [&](Format f) { return formatWanted(options, f); };
+    if (want(Format::Rmqr)) readers.push_back(std::make_unique<rmqr::TRmqrReader>());
     return readers;
 }
 

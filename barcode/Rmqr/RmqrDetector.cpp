@@ -1,0 +1,415 @@
+#include "barcode/Rmqr/RmqrDetector.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "barcode/Common/Detector/MathUtils.h"
+#include "barcode/Common/ProjectiveTransform.h"
+#include "barcode/DefaultGridSampler.h"
+#include "barcode/Exceptions.h"
+#include "barcode/QrCode/Internal/FinderPatternFinder.h"
+#include "barcode/Rmqr/RmqrVersion.h"
+
+namespace barcode::rmqr {
+
+namespace {
+
+struct TVec {
+    float x = 0;
+    float y = 0;
+};
+TVec operator+(TVec a, TVec b) { return {a.x + b.x, a.y + b.y}; }
+TVec operator-(TVec a, TVec b) { return {a.x - b.x, a.y - b.y}; }
+TVec operator*(float s, TVec a) { return {s * a.x, s * a.y}; }
+float length(TVec a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+// A quarter turn that keeps the picture's handedness (x right, y down): columns to rows.
+TVec quarterTurn(TVec a) { return {-a.y, a.x}; }
+
+// The pixel under a point; NaN and far-away points read as light.
+bool darkAt(const TBitMatrix& image, TVec p) {
+    if (!(p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(image.width()) && p.y < static_cast<float>(image.height())))
+        return false;
+    return image.getBit(static_cast<int>(p.x), static_cast<int>(p.y));
+}
+
+struct TFinder {
+    TVec centre;
+    float moduleSize; // along a row or a column of the picture
+    int count;
+};
+
+constexpr int MAX_FINDERS = 40;
+constexpr float MIN_MODULE = 1.2f;
+constexpr float MAX_MODULE = 60.0f;
+
+// The five runs of a finder crossed through `centre` along (dx, dy): the centre run, then both
+// rings on either side. Their total and the centre's offset along the line; nothing when the
+// runs are not 1:1:3:1:1.
+std::optional<std::pair<int, float>> crossCheck(const TBitMatrix& image, int cx, int cy, int dx, int dy, int maxCount) {
+    auto dark = [&](int k) { return image.getBit(cx + k * dx, cy + k * dy); };
+    auto inside = [&](int k) {
+        const int x = cx + k * dx;
+        const int y = cy + k * dy;
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height();
+    };
+    if (!dark(0)) return std::nullopt;
+    std::array<int, 5> runs{};
+    int back = 0;
+    while (inside(-back - 1) && dark(-back - 1) && back < maxCount) ++back;
+    int k = -back - 1;
+    for (int state = 1; state >= 0; --state) {
+        const bool wantDark = state == 0;
+        while (inside(k) && dark(k) == wantDark && runs[static_cast<size_t>(state)] < maxCount) {
+            ++runs[static_cast<size_t>(state)];
+            --k;
+        }
+    }
+    int fwd = 1;
+    while (inside(fwd) && dark(fwd) && fwd < maxCount) ++fwd;
+    runs[2] = back + fwd;
+    k = fwd;
+    for (int state = 3; state <= 4; ++state) {
+        const bool wantDark = state == 4;
+        while (inside(k) && dark(k) == wantDark && runs[static_cast<size_t>(state)] < maxCount) {
+            ++runs[static_cast<size_t>(state)];
+            ++k;
+        }
+    }
+    if (!qrcode::TFinderPatternFinder::isFinderRatio(runs)) return std::nullopt;
+    const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+    // The centre run covers [-back, fwd) from the start pixel.
+    return std::make_pair(total, static_cast<float>(fwd - back) / 2.0f);
+}
+
+std::vector<TFinder> findFinders(const TBitMatrix& image) {
+    std::vector<TFinder> finders;
+    const int width = image.width();
+    const int height = image.height();
+    const int maxCount = static_cast<int>(MAX_MODULE) * 3;
+    for (int y = 1; y < height; y += 2) {
+        std::array<int, 5> runs{};
+        int state = 0; // index of the run being counted; even = dark
+        for (int x = 0; x <= width; ++x) {
+            const bool dark = x < width && image.getBit(x, y);
+            if (dark == ((state & 1) == 0)) {
+                ++runs[static_cast<size_t>(state)];
+                continue;
+            }
+            if (state == 0 && runs[0] == 0) continue; // waiting for the first dark pixel
+            if (state < 4) {
+                ++state;
+                runs[static_cast<size_t>(state)] = 1;
+                continue;
+            }
+            // Five runs ended at x.
+            if (qrcode::TFinderPatternFinder::isFinderRatio(runs)) {
+                const int cx = x - runs[4] - runs[3] - (runs[2] + 1) / 2;
+                const auto vertical = crossCheck(image, cx, y, 0, 1, maxCount);
+                if (vertical) {
+                    const float yc = static_cast<float>(y) + vertical->second;
+                    const int cy = static_cast<int>(std::floor(yc));
+                    const auto horizontal = crossCheck(image, cx, cy, 1, 0, maxCount);
+                    if (horizontal && crossCheck(image, static_cast<int>(std::floor(static_cast<float>(cx) + horizontal->second)),
+                                                 cy, 1, 1, maxCount)) {
+                        const TVec centre{static_cast<float>(cx) + horizontal->second, yc};
+                        const float moduleSize = static_cast<float>(vertical->first + horizontal->first) / 14.0f;
+                        auto near = std::find_if(finders.begin(), finders.end(), [&](const TFinder& f) {
+                            return length(f.centre - centre) < 2.0f * std::max(f.moduleSize, moduleSize);
+                        });
+                        if (near == finders.end()) {
+                            if (finders.size() < MAX_FINDERS * 4 && moduleSize >= MIN_MODULE && moduleSize <= MAX_MODULE)
+                                finders.push_back({centre, moduleSize, 1});
+                        } else {
+                            const float n = static_cast<float>(near->count);
+                            near->centre = (1.0f / (n + 1)) * (n * near->centre + centre);
+                            near->moduleSize = (n * near->moduleSize + moduleSize) / (n + 1);
+                            ++near->count;
+                        }
+                    }
+                }
+            }
+            // Keep the last dark, light pair.
+            runs = {runs[2], runs[3], runs[4], 1, 0};
+            state = 3;
+        }
+    }
+    std::stable_sort(finders.begin(), finders.end(), [](const TFinder& a, const TFinder& b) { return a.count > b.count; });
+    if (finders.size() > MAX_FINDERS) finders.resize(MAX_FINDERS);
+    return finders;
+}
+
+// The finder and the light ring around it (the quiet zone on two sides, the separator on the
+// other two) look the same at every quarter turn: the fit of that 9 x 9 template over angle and
+// module size gives the finder's frame up to a quarter turn.
+struct TFrame {
+    TVec centre;
+    TVec u; // one module along a row
+    TVec v; // one module down a column
+};
+
+int templateScore(const TBitMatrix& image, TVec centre, TVec u, TVec v) {
+    int score = 0;
+    for (int j = -4; j <= 4; ++j)
+        for (int i = -4; i <= 4; ++i) {
+            const int ring = std::max(std::abs(i), std::abs(j));
+            const bool dark = ring <= 1 || ring == 3;
+            score += darkAt(image, centre + static_cast<float>(i) * u + static_cast<float>(j) * v) == dark ? 1 : 0;
+        }
+    return score;
+}
+
+std::optional<TFrame> fitFinder(const TBitMatrix& image, const TFinder& finder) {
+    int bestScore = -1;
+    TFrame best{};
+    auto consider = [&](float angle, float moduleSize) {
+        const TVec u{moduleSize * std::cos(angle), moduleSize * std::sin(angle)};
+        const TVec v = quarterTurn(u);
+        const int score = templateScore(image, finder.centre, u, v);
+        if (score > bestScore) {
+            bestScore = score;
+            best = {finder.centre, u, v};
+        }
+    };
+    constexpr float DEGREE = std::numbers::pi_v<float> / 180.0f;
+    for (int degrees = 0; degrees < 90; degrees += 3) {
+        // A line of the picture crosses the finder at this angle to its sides, so it sees
+        // the modules longer by 1 / cos.
+        const int off = std::min(degrees, 90 - degrees);
+        consider(static_cast<float>(degrees) * DEGREE,
+                 finder.moduleSize * std::cos(static_cast<float>(off) * DEGREE));
+    }
+    const float angle0 = std::atan2(best.u.y, best.u.x);
+    const float size0 = length(best.u);
+    for (int d = -2; d <= 2; ++d)
+        for (const float scale : {0.9f, 0.95f, 1.0f, 1.05f, 1.1f})
+            consider(angle0 + static_cast<float>(d) * DEGREE, size0 * scale);
+    if (bestScore < 74) return std::nullopt;
+    return best;
+}
+
+// One run met walking along an edge of the symbol, in pixels from the start.
+struct TRun {
+    bool dark;
+    float start;
+    float end;
+};
+
+struct TTrace {
+    std::vector<TRun> runs;
+    TVec direction; // unit vector of the line walked, as corrected on the way
+};
+
+// Walks the centre line of the outermost row (or column) of modules from the centre of the
+// corner module `origin` along `along` (one module), keeping to the line by the edge between the
+// dark modules and the light quiet zone (outward = `outward`). The runs up to the quiet zone.
+TTrace traceEdge(const TBitMatrix& image, TVec origin, TVec along, TVec outward, int maxModules) {
+    std::vector<TRun> runs;
+    const float moduleLength = length(along);
+    if (!(moduleLength > 0.5f)) return {};
+    TVec direction = (1.0f / moduleLength) * along;
+    const TVec outUnit = (1.0f / length(outward)) * outward;
+    float recentModule = moduleLength;
+    const float limit = moduleLength * static_cast<float>(maxModules);
+    constexpr float STEP = 0.5f;
+    bool dark = true;
+    float runStart = 0;
+    for (float t = 0; t < limit; t += STEP) {
+        const bool here = darkAt(image, origin + t * direction);
+        if (here == dark) {
+            if (!dark && t - runStart > 1.8f * recentModule) {
+                runs.push_back({false, runStart, t});
+                return {std::move(runs), direction}; // the quiet zone
+            }
+            continue;
+        }
+        runs.push_back({dark, runStart, t});
+        if (dark) {
+            // Re-centre on the row by the outer edge of the dark run just left.
+            const float mid = (runStart + t) / 2.0f;
+            if (runs.size() > 1 && t - runStart < 4.0f * recentModule) {
+                const TVec centre = origin + mid * direction;
+                for (float s = 1.5f * recentModule; s > -0.5f * recentModule; s -= STEP) {
+                    if (darkAt(image, centre + s * outUnit)) {
+                        const TVec corrected = centre + (s - 0.5f * recentModule) * outUnit;
+                        const TVec toCorrected = corrected - origin;
+                        const float distance = length(toCorrected);
+                        if (distance > 4.0f * recentModule) direction = (1.0f / distance) * toCorrected;
+                        break;
+                    }
+                }
+            }
+        } else if (runs.size() > 1) {
+            recentModule = 0.7f * recentModule + 0.3f * (t - runStart);
+        }
+        dark = here;
+        runStart = t;
+    }
+    return {};
+}
+
+// Module count of each dark run along the top row after the finder's own run, for a width: single
+// timing modules, three for an alignment pattern and for the corner pattern at the end.
+std::vector<int> expectedTopRuns(int width) {
+    std::vector<int> runs;
+    const auto columns = alignmentColumns(width);
+    for (int x = 8; x < width; x += 2) {
+        const bool merged = x + 2 == width - 1 ||
+                            std::any_of(columns.begin(), columns.end(), [x](int c) { return x == c - 1; });
+        runs.push_back(merged ? 3 : 1);
+        if (merged) x += 2;
+    }
+    return runs;
+}
+
+// The same down the left column after the finder, for a height.
+std::vector<int> expectedLeftRuns(int height) {
+    std::vector<int> runs;
+    for (int y = 8; y < height; y += 2) {
+        if (y + 3 == height) {
+            runs.push_back(3);
+            break;
+        }
+        runs.push_back(1);
+    }
+    return runs;
+}
+
+// Matches the dark runs after the first against an expected list of 1- and 3-module runs.
+bool runsMatch(const std::vector<TRun>& runs, const std::vector<int>& expected) {
+    std::vector<const TRun*> dark;
+    float lightTotal = 0;
+    int lightCount = 0;
+    for (size_t i = 1; i < runs.size(); ++i) {
+        if (runs[i].dark) {
+            dark.push_back(&runs[i]);
+        } else if (i + 1 < runs.size()) {
+            lightTotal += runs[i].end - runs[i].start;
+            ++lightCount;
+        }
+    }
+    if (dark.size() != expected.size()) return false;
+    if (lightCount == 0) return expected.empty();
+    const float module = lightTotal / static_cast<float>(lightCount);
+    for (size_t i = 0; i < dark.size(); ++i) {
+        const float modules = (dark[i]->end - dark[i]->start) / module;
+        if (expected[i] == 1 ? modules > 2.0f : (modules < 2.0f || modules > 4.2f)) return false;
+    }
+    return true;
+}
+
+float runModules(const std::vector<TRun>& runs, size_t index, float module) {
+    return (runs[index].end - runs[index].start) / module;
+}
+
+// Width from the top row, height from the left column; 0 when no size fits.
+int measureWidth(const std::vector<TRun>& runs) {
+    for (const int width : {27, 43, 59, 77, 99, 139})
+        if (runsMatch(runs, expectedTopRuns(width))) return width;
+    return 0;
+}
+
+int measureHeight(const std::vector<TRun>& runs, float module) {
+    // Without timing after the finder the symbol is seven modules high.
+    if (runs.size() == 2) return runModules(runs, 0, module) < 8.5f ? 7 : 0;
+    for (const int height : {9, 11, 13, 15, 17})
+        if (runsMatch(runs, expectedLeftRuns(height))) return height;
+    return 0;
+}
+
+// The sub-finder and what surrounds it (the light quiet zone beyond the last row and column,
+// the light timing modules just before it on the bottom row and the right column) around a
+// predicted centre: the best position in a window of two modules each way, and its score out of 38.
+std::pair<TVec, int> findSubFinder(const TBitMatrix& image, TVec predicted, TVec u, TVec v) {
+    TVec best = predicted;
+    int bestScore = -1;
+    auto at = [&](TVec centre, int i, int j) {
+        return darkAt(image, centre + static_cast<float>(i) * u + static_cast<float>(j) * v);
+    };
+    for (int dj = -8; dj <= 8; ++dj)
+        for (int di = -8; di <= 8; ++di) {
+            const TVec centre = predicted + (0.25f * static_cast<float>(di)) * u + (0.25f * static_cast<float>(dj)) * v;
+            int score = (at(centre, -3, 2) ? 0 : 1) + (at(centre, 2, -3) ? 0 : 1);
+            for (int j = -2; j <= 3; ++j)
+                for (int i = -2; i <= 3; ++i) {
+                    const bool dark = i < 3 && j < 3 && std::max(std::abs(i), std::abs(j)) != 1;
+                    score += at(centre, i, j) == dark ? 1 : 0;
+                }
+            if (score > bestScore) {
+                bestScore = score;
+                best = centre;
+            }
+        }
+    return {best, bestScore};
+}
+
+std::optional<TRmqrCandidate> locate(const TBitMatrix& image, const TFrame& frame) {
+    // Centre of the corner module (0, 0).
+    const TVec origin = frame.centre - 3.0f * frame.u - 3.0f * frame.v;
+    const TTrace topTrace = traceEdge(image, origin, frame.u, -1.0f * frame.v, 150);
+    const std::vector<TRun>& top = topTrace.runs;
+    if (top.size() < 4 || !top[0].dark) return std::nullopt;
+    const float topModule = length(frame.u);
+    const float finderTop = runModules(top, 0, topModule);
+    if (finderTop < 5.5f || finderTop > 8.5f) return std::nullopt;
+    const int width = measureWidth(top);
+    if (width == 0) return std::nullopt;
+
+    const TTrace leftTrace = traceEdge(image, origin, frame.v, -1.0f * frame.u, 20);
+    const std::vector<TRun>& left = leftTrace.runs;
+    if (left.size() < 2 || !left[0].dark) return std::nullopt;
+    const int height = measureHeight(left, length(frame.v));
+    if (height == 0) return std::nullopt;
+    const int index = rmqrVersionIndex(width, height);
+    if (index < 0) return std::nullopt;
+
+    // Centres of the last module of the top row and of the left column, on the traced lines.
+    const auto lastDarkEnd = [](const std::vector<TRun>& runs) { return runs[runs.size() - 2].end; };
+    const TVec topRight = origin + (lastDarkEnd(top) - 0.5f * topModule) * topTrace.direction;
+    const TVec bottomLeft = origin + (lastDarkEnd(left) - 0.5f * length(frame.v)) * leftTrace.direction;
+
+    const TVec u = (1.0f / static_cast<float>(width - 1)) * (topRight - origin);
+    const TVec v = (1.0f / static_cast<float>(height - 1)) * (bottomLeft - origin);
+    const TVec predicted =
+        origin + static_cast<float>(width - 3) * u + static_cast<float>(height - 3) * v;
+    const auto [subFinder, score] = findSubFinder(image, predicted, u, v);
+    if (score < 34) return std::nullopt;
+
+    try {
+        const auto w = static_cast<float>(width);
+        const auto h = static_cast<float>(height);
+        const TPerspectiveTransform transform = TPerspectiveTransform::quadrilateralToQuadrilateral(
+            3.5f, 3.5f, w - 0.5f, 0.5f, w - 2.5f, h - 2.5f, 0.5f, h - 0.5f, frame.centre.x, frame.centre.y,
+            topRight.x, topRight.y, subFinder.x, subFinder.y, bottomLeft.x, bottomLeft.y);
+        auto grid = TDefaultGridSampler::sampleGrid(image, width, height, transform);
+        if (!grid) return std::nullopt;
+        std::array<float, 8> corners{0, 0, w, 0, w, h, 0, h};
+        transform.transformPoints(corners);
+        TRmqrCandidate candidate{std::move(*grid), {}};
+        for (size_t i = 0; i < corners.size(); i += 2) candidate.points.emplace_back(corners[i], corners[i + 1]);
+        return candidate;
+    } catch (const EBarcodeError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::vector<TRmqrCandidate> detectRmqr(const TBitMatrix& image, size_t maxCandidates) {
+    std::vector<TRmqrCandidate> candidates;
+    for (const TFinder& finder : findFinders(image)) {
+        const auto frame = fitFinder(image, finder);
+        if (!frame) continue;
+        TFrame turned = *frame;
+        for (int quarter = 0; quarter < 4 && candidates.size() < maxCandidates; ++quarter) {
+            if (auto candidate = locate(image, turned)) candidates.push_back(std::move(*candidate));
+            turned.u = quarterTurn(turned.u);
+            turned.v = quarterTurn(turned.v);
+        }
+    }
+    return candidates;
+}
+
+} // namespace barcode::rmqr

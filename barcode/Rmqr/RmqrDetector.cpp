@@ -190,11 +190,13 @@ std::optional<TFrame> fitFinder(const TBitMatrix& image, const TFinder& finder) 
     return best;
 }
 
-// One run met walking along an edge of the symbol, in pixels from the start.
+// One run met walking along an edge of the symbol, in pixels from the start, and the middle of
+// the run in the picture (moved onto the row's centre line by the outer edge when dark).
 struct TRun {
     bool dark;
     float start;
     float end;
+    TVec middle;
 };
 
 struct TTrace {
@@ -204,81 +206,115 @@ struct TTrace {
 
 // Walks the centre line of the outermost row (or column) of modules from the centre of the
 // corner module `origin` along `along` (one module), keeping to the line by the edge between the
-// dark modules and the light quiet zone (outward = `outward`). The runs up to the quiet zone.
+// dark modules and the light quiet zone (outward = `outward`). The runs up to the quiet zone;
+// none when the walk finds no quiet zone within `maxModules`.
 TTrace traceEdge(const TBitMatrix& image, TVec origin, TVec along, TVec outward, int maxModules) {
     std::vector<TRun> runs;
     const float moduleLength = length(along);
     if (!(moduleLength > 0.5f)) return {};
     TVec direction = (1.0f / moduleLength) * along;
-    const TVec outUnit = (1.0f / length(outward)) * outward;
+    // Which side of the walk is outside.
+    const float outSign = quarterTurn(direction).x * outward.x + quarterTurn(direction).y * outward.y > 0 ? 1.0f : -1.0f;
     float recentModule = moduleLength;
     const float limit = moduleLength * static_cast<float>(maxModules);
     constexpr float STEP = 0.5f;
+
+    // The centre of the row at `t` by the outer edge of a dark module there; nothing when no
+    // edge is near.
+    auto centreByEdge = [&](float t) -> std::optional<TVec> {
+        const TVec centre = origin + t * direction;
+        const TVec outUnit = outSign * quarterTurn(direction);
+        for (float s = 1.5f * recentModule; s > -0.5f * recentModule; s -= STEP)
+            if (darkAt(image, centre + s * outUnit)) return centre + (s - 0.5f * recentModule) * outUnit;
+        return std::nullopt;
+    };
+    auto steer = [&](TVec corrected) {
+        const TVec toCorrected = corrected - origin;
+        const float distance = length(toCorrected);
+        if (distance > 4.0f * recentModule) direction = (1.0f / distance) * toCorrected;
+    };
+    // First along the finder's own outer row, which is dark for seven modules.
+    if (const auto corrected = centreByEdge(5.0f * moduleLength)) steer(*corrected);
+
     bool dark = true;
     float runStart = 0;
     for (float t = 0; t < limit; t += STEP) {
-        const bool here = darkAt(image, origin + t * direction);
+        bool here = darkAt(image, origin + t * direction);
+        // A change that does not last a third of a module is noise on an edge.
+        if (here != dark && darkAt(image, origin + (t + 0.35f * recentModule) * direction) != here) here = dark;
         if (here == dark) {
             if (!dark && t - runStart > 1.8f * recentModule) {
-                runs.push_back({false, runStart, t});
+                runs.push_back({false, runStart, t, origin + ((runStart + t) / 2.0f) * direction});
                 return {std::move(runs), direction}; // the quiet zone
             }
             continue;
         }
-        runs.push_back({dark, runStart, t});
-        if (dark) {
-            // Re-centre on the row by the outer edge of the dark run just left.
-            const float mid = (runStart + t) / 2.0f;
-            if (runs.size() > 1 && t - runStart < 4.0f * recentModule) {
-                const TVec centre = origin + mid * direction;
-                for (float s = 1.5f * recentModule; s > -0.5f * recentModule; s -= STEP) {
-                    if (darkAt(image, centre + s * outUnit)) {
-                        const TVec corrected = centre + (s - 0.5f * recentModule) * outUnit;
-                        const TVec toCorrected = corrected - origin;
-                        const float distance = length(toCorrected);
-                        if (distance > 4.0f * recentModule) direction = (1.0f / distance) * toCorrected;
-                        break;
-                    }
-                }
+        const float mid = (runStart + t) / 2.0f;
+        TRun run{dark, runStart, t, origin + mid * direction};
+        if (dark && !runs.empty() && t - runStart < 6.0f * recentModule) {
+            if (const auto corrected = centreByEdge(mid)) {
+                run.middle = *corrected;
+                steer(*corrected);
             }
-        } else if (runs.size() > 1) {
+        } else if (!dark && !runs.empty()) {
             recentModule = 0.7f * recentModule + 0.3f * (t - runStart);
         }
+        runs.push_back(run);
         dark = here;
         runStart = t;
     }
     return {};
 }
 
-// Module count of each dark run along the top row after the finder's own run, for a width: single
-// timing modules, three for an alignment pattern and for the corner pattern at the end.
-std::vector<int> expectedTopRuns(int width) {
-    std::vector<int> runs;
+// The modules (first and last, along the edge) of one dark run of an edge row or column.
+struct TSpan {
+    int first;
+    int last;
+};
+
+// The dark runs along the top row after the finder's own: single timing modules, three for an
+// alignment pattern and for the corner pattern at the end.
+std::vector<TSpan> expectedTopRuns(int width) {
+    std::vector<TSpan> runs;
     const auto columns = alignmentColumns(width);
     for (int x = 8; x < width; x += 2) {
         const bool merged = x + 2 == width - 1 ||
                             std::any_of(columns.begin(), columns.end(), [x](int c) { return x == c - 1; });
-        runs.push_back(merged ? 3 : 1);
+        runs.push_back({x, merged ? x + 2 : x});
         if (merged) x += 2;
     }
     return runs;
 }
 
-// The same down the left column after the finder, for a height.
-std::vector<int> expectedLeftRuns(int height) {
-    std::vector<int> runs;
+// The same along the bottom row after the corner pattern (or the finder in a symbol seven
+// modules high), ending with the five modules of the sub-finder.
+std::vector<TSpan> expectedBottomRuns(int width, int height) {
+    std::vector<TSpan> runs;
+    const auto columns = alignmentColumns(width);
+    for (int x = height == 7 ? 8 : 4; x < width - 5; x += 2) {
+        const bool merged = std::any_of(columns.begin(), columns.end(), [x](int c) { return x == c - 1; });
+        runs.push_back({x, merged ? x + 2 : x});
+        if (merged) x += 2;
+    }
+    runs.push_back({width - 5, width - 1});
+    return runs;
+}
+
+// The same down the left column after the finder.
+std::vector<TSpan> expectedLeftRuns(int height) {
+    std::vector<TSpan> runs;
     for (int y = 8; y < height; y += 2) {
         if (y + 3 == height) {
-            runs.push_back(3);
+            runs.push_back({y, y + 2});
             break;
         }
-        runs.push_back(1);
+        runs.push_back({y, y});
     }
     return runs;
 }
 
-// Matches the dark runs after the first against an expected list of 1- and 3-module runs.
-bool runsMatch(const std::vector<TRun>& runs, const std::vector<int>& expected) {
+// The dark runs after the first, when they are the expected ones in number and length.
+std::optional<std::vector<const TRun*>> matchRuns(const std::vector<TRun>& runs, const std::vector<TSpan>& expected) {
     std::vector<const TRun*> dark;
     float lightTotal = 0;
     int lightCount = 0;
@@ -290,24 +326,26 @@ bool runsMatch(const std::vector<TRun>& runs, const std::vector<int>& expected) 
             ++lightCount;
         }
     }
-    if (dark.size() != expected.size()) return false;
-    if (lightCount == 0) return expected.empty();
+    if (dark.size() != expected.size() || lightCount == 0) return std::nullopt;
+    // Light runs are all one module long.
     const float module = lightTotal / static_cast<float>(lightCount);
     for (size_t i = 0; i < dark.size(); ++i) {
         const float modules = (dark[i]->end - dark[i]->start) / module;
-        if (expected[i] == 1 ? modules > 2.0f : (modules < 2.0f || modules > 4.2f)) return false;
+        const int want = expected[i].last - expected[i].first + 1;
+        const bool fits = want == 1 ? modules < 2.0f : want == 3 ? modules >= 2.0f && modules < 4.2f
+                                                                 : modules >= 3.8f && modules < 6.5f;
+        if (!fits) return std::nullopt;
     }
-    return true;
+    return dark;
 }
 
 float runModules(const std::vector<TRun>& runs, size_t index, float module) {
     return (runs[index].end - runs[index].start) / module;
 }
 
-// Width from the top row, height from the left column; 0 when no size fits.
 int measureWidth(const std::vector<TRun>& runs) {
     for (const int width : {27, 43, 59, 77, 99, 139})
-        if (runsMatch(runs, expectedTopRuns(width))) return width;
+        if (matchRuns(runs, expectedTopRuns(width))) return width;
     return 0;
 }
 
@@ -315,23 +353,27 @@ int measureHeight(const std::vector<TRun>& runs, float module) {
     // Without timing after the finder the symbol is seven modules high.
     if (runs.size() == 2) return runModules(runs, 0, module) < 8.5f ? 7 : 0;
     for (const int height : {9, 11, 13, 15, 17})
-        if (runsMatch(runs, expectedLeftRuns(height))) return height;
+        if (matchRuns(runs, expectedLeftRuns(height))) return height;
     return 0;
 }
 
 // The sub-finder and what surrounds it (the light quiet zone beyond the last row and column,
-// the light timing modules just before it on the bottom row and the right column) around a
-// predicted centre: the best position in a window of two modules each way, and its score out of 38.
-std::pair<TVec, int> findSubFinder(const TBitMatrix& image, TVec predicted, TVec u, TVec v) {
-    TVec best = predicted;
+// the timing modules just before it on the bottom row and the right column) around a predicted
+// centre: the middle of the best positions in a window of two modules each way, and the score
+// out of 38 there.
+std::pair<TVec, int> findSubFinder(const TBitMatrix& image, TVec predicted, TVec u, TVec v, int height) {
     int bestScore = -1;
+    TVec sum{};
+    int count = 0;
     auto at = [&](TVec centre, int i, int j) {
         return darkAt(image, centre + static_cast<float>(i) * u + static_cast<float>(j) * v);
     };
+    // In a symbol seven modules high the module above the pattern belongs to the corner pattern.
+    const bool aboveDark = height == 7;
     for (int dj = -8; dj <= 8; ++dj)
         for (int di = -8; di <= 8; ++di) {
             const TVec centre = predicted + (0.25f * static_cast<float>(di)) * u + (0.25f * static_cast<float>(dj)) * v;
-            int score = (at(centre, -3, 2) ? 0 : 1) + (at(centre, 2, -3) ? 0 : 1);
+            int score = (at(centre, -3, 2) ? 0 : 1) + (at(centre, 2, -3) == aboveDark ? 1 : 0);
             for (int j = -2; j <= 3; ++j)
                 for (int i = -2; i <= 3; ++i) {
                     const bool dark = i < 3 && j < 3 && std::max(std::abs(i), std::abs(j)) != 1;
@@ -339,10 +381,82 @@ std::pair<TVec, int> findSubFinder(const TBitMatrix& image, TVec predicted, TVec
                 }
             if (score > bestScore) {
                 bestScore = score;
-                best = centre;
+                sum = centre;
+                count = 1;
+            } else if (score == bestScore) {
+                sum = sum + centre;
+                ++count;
             }
         }
-    return {best, bestScore};
+    return {(1.0f / static_cast<float>(count)) * sum, bestScore};
+}
+
+// A grid point (module coordinates, centres at .5) and where it was seen.
+struct TMatch {
+    TVec grid;
+    TVec image;
+};
+
+// The projective transform from grid to picture that fits the matches best in the least-squares
+// sense; nothing when the system is degenerate. Coordinates are normalised first so that the
+// equations are well conditioned.
+std::optional<TPerspectiveTransform> fitTransform(const std::vector<TMatch>& matches, float gridScale) {
+    if (matches.size() < 4) return std::nullopt;
+    double cx = 0;
+    double cy = 0;
+    for (const TMatch& m : matches) {
+        cx += m.image.x;
+        cy += m.image.y;
+    }
+    cx /= static_cast<double>(matches.size());
+    cy /= static_cast<double>(matches.size());
+    double spread = 0;
+    for (const TMatch& m : matches) spread += std::abs(m.image.x - cx) + std::abs(m.image.y - cy);
+    spread /= static_cast<double>(matches.size());
+    if (!(spread > 1e-3)) return std::nullopt;
+    const double gs = gridScale;
+
+    // Normal equations of x' (h0 X + h1 Y + h2 - h6 X x' - h7 Y x') and y' (h3 X + h4 Y + h5 - ...).
+    std::array<std::array<double, 9>, 8> a{};
+    auto add = [&](const std::array<double, 8>& row, double rhs) {
+        for (size_t i = 0; i < 8; ++i) {
+            for (size_t j = 0; j < 8; ++j) a[i][j] += row[i] * row[j];
+            a[i][8] += row[i] * rhs;
+        }
+    };
+    for (const TMatch& m : matches) {
+        const double gx = m.grid.x / gs;
+        const double gy = m.grid.y / gs;
+        const double ix = (m.image.x - cx) / spread;
+        const double iy = (m.image.y - cy) / spread;
+        add({gx, gy, 1, 0, 0, 0, -gx * ix, -gy * ix}, ix);
+        add({0, 0, 0, gx, gy, 1, -gx * iy, -gy * iy}, iy);
+    }
+    // Gaussian elimination with partial pivoting.
+    for (size_t col = 0; col < 8; ++col) {
+        size_t pivot = col;
+        for (size_t r = col + 1; r < 8; ++r)
+            if (std::abs(a[r][col]) > std::abs(a[pivot][col])) pivot = r;
+        if (!(std::abs(a[pivot][col]) > 1e-12)) return std::nullopt;
+        std::swap(a[col], a[pivot]);
+        for (size_t r = 0; r < 8; ++r) {
+            if (r == col) continue;
+            const double f = a[r][col] / a[col][col];
+            for (size_t k = col; k < 9; ++k) a[r][k] -= f * a[col][k];
+        }
+    }
+    std::array<double, 8> h{};
+    for (size_t i = 0; i < 8; ++i) h[i] = a[i][8] / a[i][i];
+    // Undo the normalisation: picture = spread * normalised + centre, grid = gs * normalised.
+    const double g1 = 1.0 / gs;
+    const double h0 = h[0] * g1, h1 = h[1] * g1, h3 = h[3] * g1, h4 = h[4] * g1, h6 = h[6] * g1, h7 = h[7] * g1;
+    const auto f = [](double v) { return static_cast<float>(v); };
+    for (const double v : h)
+        if (!std::isfinite(v)) return std::nullopt;
+    // x' = spread * (h0 X + h1 Y + h2) / d + cx, with d = h6 X + h7 Y + 1.
+    return TPerspectiveTransform(f(spread * h0 + cx * h6), f(spread * h1 + cx * h7), f(spread * h[2] + cx),
+                                 f(spread * h3 + cy * h6), f(spread * h4 + cy * h7), f(spread * h[5] + cy), f(h6),
+                                 f(h7), 1.0f);
 }
 
 std::optional<TRmqrCandidate> locate(const TBitMatrix& image, const TFrame& frame) {
@@ -362,8 +476,7 @@ std::optional<TRmqrCandidate> locate(const TBitMatrix& image, const TFrame& fram
     if (left.size() < 2 || !left[0].dark) return std::nullopt;
     const int height = measureHeight(left, length(frame.v));
     if (height == 0) return std::nullopt;
-    const int index = rmqrVersionIndex(width, height);
-    if (index < 0) return std::nullopt;
+    if (rmqrVersionIndex(width, height) < 0) return std::nullopt;
 
     // Centres of the last module of the top row and of the left column, on the traced lines.
     const auto lastDarkEnd = [](const std::vector<TRun>& runs) { return runs[runs.size() - 2].end; };
@@ -372,21 +485,34 @@ std::optional<TRmqrCandidate> locate(const TBitMatrix& image, const TFrame& fram
 
     const TVec u = (1.0f / static_cast<float>(width - 1)) * (topRight - origin);
     const TVec v = (1.0f / static_cast<float>(height - 1)) * (bottomLeft - origin);
-    const TVec predicted =
-        origin + static_cast<float>(width - 3) * u + static_cast<float>(height - 3) * v;
-    const auto [subFinder, score] = findSubFinder(image, predicted, u, v);
-    if (score < 34) return std::nullopt;
+    const TVec predicted = origin + static_cast<float>(width - 3) * u + static_cast<float>(height - 3) * v;
+    const auto [subFinder, score] = findSubFinder(image, predicted, u, v, height);
+    if (score < 35) return std::nullopt;
+
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    std::vector<TMatch> matches{{{3.5f, 3.5f}, frame.centre}, {{w - 2.5f, h - 2.5f}, subFinder},
+                                {{0.5f, h - 0.5f}, bottomLeft}};
+    // Every timing module of the top row, and of the bottom row when it reads as it should.
+    const auto topRuns = matchRuns(top, expectedTopRuns(width));
+    const auto topSpans = expectedTopRuns(width);
+    for (size_t i = 0; topRuns && i < topRuns->size(); ++i)
+        matches.push_back({{static_cast<float>(topSpans[i].first + topSpans[i].last + 1) / 2.0f, 0.5f},
+                           (*topRuns)[i]->middle});
+    const TTrace bottomTrace = traceEdge(image, bottomLeft, u, v, width + 10);
+    const auto bottomSpans = expectedBottomRuns(width, height);
+    if (const auto bottomRuns = matchRuns(bottomTrace.runs, bottomSpans))
+        for (size_t i = 0; i < bottomRuns->size(); ++i)
+            matches.push_back({{static_cast<float>(bottomSpans[i].first + bottomSpans[i].last + 1) / 2.0f, h - 0.5f},
+                               (*bottomRuns)[i]->middle});
 
     try {
-        const auto w = static_cast<float>(width);
-        const auto h = static_cast<float>(height);
-        const TPerspectiveTransform transform = TPerspectiveTransform::quadrilateralToQuadrilateral(
-            3.5f, 3.5f, w - 0.5f, 0.5f, w - 2.5f, h - 2.5f, 0.5f, h - 0.5f, frame.centre.x, frame.centre.y,
-            topRight.x, topRight.y, subFinder.x, subFinder.y, bottomLeft.x, bottomLeft.y);
-        auto grid = TDefaultGridSampler::sampleGrid(image, width, height, transform);
+        auto transform = fitTransform(matches, w);
+        if (!transform) return std::nullopt;
+        auto grid = TDefaultGridSampler::sampleGrid(image, width, height, *transform);
         if (!grid) return std::nullopt;
         std::array<float, 8> corners{0, 0, w, 0, w, h, 0, h};
-        transform.transformPoints(corners);
+        transform->transformPoints(corners);
         TRmqrCandidate candidate{std::move(*grid), {}};
         for (size_t i = 0; i < corners.size(); i += 2) candidate.points.emplace_back(corners[i], corners[i + 1]);
         return candidate;

@@ -50,10 +50,14 @@ std::vector<uint8_t> readCodewords(const TBitMatrix& grid, const TRmqrVersion& v
 TBitStreamLayout rmqrLayout(const TRmqrVersion& version) {
     TBitStreamLayout layout;
     layout.modeIndicatorBits = 3;
-    const std::array<const TMode*, 8> modes{&TMode::TERMINATOR,          &TMode::NUMERIC,
-                                            &TMode::ALPHANUMERIC,        &TMode::BYTE,
-                                            &TMode::KANJI,               &TMode::FNC1_FIRST_POSITION,
-                                            &TMode::FNC1_SECOND_POSITION, &TMode::ECI};
+    const std::array<const TMode*, 8> modes{&TMode::TERMINATOR,
+                                            &TMode::NUMERIC,
+                                            &TMode::ALPHANUMERIC,
+                                            &TMode::BYTE,
+                                            &TMode::KANJI,
+                                            &TMode::FNC1_FIRST_POSITION,
+                                            &TMode::FNC1_SECOND_POSITION,
+                                            &TMode::ECI};
     for (size_t i = 0; i < modes.size(); ++i) layout.modes[i] = modes[i];
     layout.numericCountBits = version.countBits[0];
     layout.alphanumericCountBits = version.countBits[1];

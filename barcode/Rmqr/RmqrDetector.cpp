@@ -112,15 +112,17 @@ std::vector<TFinder> findFinders(const TBitMatrix& image) {
                     const float yc = static_cast<float>(y) + vertical->second;
                     const int cy = static_cast<int>(std::floor(yc));
                     const auto horizontal = crossCheck(image, cx, cy, 1, 0, maxCount);
-                    if (horizontal && crossCheck(image, static_cast<int>(std::floor(static_cast<float>(cx) + horizontal->second)),
-                                                 cy, 1, 1, maxCount)) {
+                    if (horizontal &&
+                        crossCheck(image, static_cast<int>(std::floor(static_cast<float>(cx) + horizontal->second)), cy,
+                                   1, 1, maxCount)) {
                         const TVec centre{static_cast<float>(cx) + horizontal->second, yc};
                         const float moduleSize = static_cast<float>(vertical->first + horizontal->first) / 14.0f;
                         auto near = std::find_if(finders.begin(), finders.end(), [&](const TFinder& f) {
                             return length(f.centre - centre) < 2.0f * std::max(f.moduleSize, moduleSize);
                         });
                         if (near == finders.end()) {
-                            if (finders.size() < MAX_FINDERS * 4 && moduleSize >= MIN_MODULE && moduleSize <= MAX_MODULE)
+                            if (finders.size() < MAX_FINDERS * 4 && moduleSize >= MIN_MODULE &&
+                                moduleSize <= MAX_MODULE)
                                 finders.push_back({centre, moduleSize, 1});
                         } else {
                             const float n = static_cast<float>(near->count);
@@ -136,7 +138,8 @@ std::vector<TFinder> findFinders(const TBitMatrix& image) {
             state = 3;
         }
     }
-    std::stable_sort(finders.begin(), finders.end(), [](const TFinder& a, const TFinder& b) { return a.count > b.count; });
+    std::stable_sort(finders.begin(), finders.end(),
+                     [](const TFinder& a, const TFinder& b) { return a.count > b.count; });
     if (finders.size() > MAX_FINDERS) finders.resize(MAX_FINDERS);
     return finders;
 }
@@ -178,8 +181,7 @@ std::optional<TFrame> fitFinder(const TBitMatrix& image, const TFinder& finder) 
         // A line of the picture crosses the finder at this angle to its sides, so it sees
         // the modules longer by 1 / cos.
         const int off = std::min(degrees, 90 - degrees);
-        consider(static_cast<float>(degrees) * DEGREE,
-                 finder.moduleSize * std::cos(static_cast<float>(off) * DEGREE));
+        consider(static_cast<float>(degrees) * DEGREE, finder.moduleSize * std::cos(static_cast<float>(off) * DEGREE));
     }
     const float angle0 = std::atan2(best.u.y, best.u.x);
     const float size0 = length(best.u);
@@ -201,6 +203,7 @@ struct TRun {
 
 struct TTrace {
     std::vector<TRun> runs;
+    TVec origin;    // the corner module's centre, moved onto the line by the edge
     TVec direction; // unit vector of the line walked, as corrected on the way
 };
 
@@ -209,12 +212,14 @@ struct TTrace {
 // dark modules and the light quiet zone (outward = `outward`). The runs up to the quiet zone;
 // none when the walk finds no quiet zone within `maxModules`.
 TTrace traceEdge(const TBitMatrix& image, TVec origin, TVec along, TVec outward, int maxModules) {
+    // `origin` moves onto the edge's line below.
     std::vector<TRun> runs;
     const float moduleLength = length(along);
     if (!(moduleLength > 0.5f)) return {};
     TVec direction = (1.0f / moduleLength) * along;
     // Which side of the walk is outside.
-    const float outSign = quarterTurn(direction).x * outward.x + quarterTurn(direction).y * outward.y > 0 ? 1.0f : -1.0f;
+    const float outSign =
+        quarterTurn(direction).x * outward.x + quarterTurn(direction).y * outward.y > 0 ? 1.0f : -1.0f;
     float recentModule = moduleLength;
     const float limit = moduleLength * static_cast<float>(maxModules);
     constexpr float STEP = 0.5f;
@@ -233,8 +238,14 @@ TTrace traceEdge(const TBitMatrix& image, TVec origin, TVec along, TVec outward,
         const float distance = length(toCorrected);
         if (distance > 4.0f * recentModule) direction = (1.0f / distance) * toCorrected;
     };
-    // First along the finder's own outer row, which is dark for seven modules.
-    if (const auto corrected = centreByEdge(5.0f * moduleLength)) steer(*corrected);
+    // First the line of the finder's own outer row, which is dark for seven modules: a sheared
+    // finder's frame may be a few degrees off the edge.
+    const auto near = centreByEdge(0.5f * moduleLength);
+    const auto far = centreByEdge(5.0f * moduleLength);
+    if (near && far && length(*far - *near) > 2.0f * moduleLength) {
+        direction = (1.0f / length(*far - *near)) * (*far - *near);
+        origin = *near - (0.5f * moduleLength) * direction;
+    }
 
     bool dark = true;
     float runStart = 0;
@@ -245,7 +256,7 @@ TTrace traceEdge(const TBitMatrix& image, TVec origin, TVec along, TVec outward,
         if (here == dark) {
             if (!dark && t - runStart > 1.8f * recentModule) {
                 runs.push_back({false, runStart, t, origin + ((runStart + t) / 2.0f) * direction});
-                return {std::move(runs), direction}; // the quiet zone
+                return {std::move(runs), origin, direction}; // the quiet zone
             }
             continue;
         }
@@ -278,8 +289,8 @@ std::vector<TSpan> expectedTopRuns(int width) {
     std::vector<TSpan> runs;
     const auto columns = alignmentColumns(width);
     for (int x = 8; x < width; x += 2) {
-        const bool merged = x + 2 == width - 1 ||
-                            std::any_of(columns.begin(), columns.end(), [x](int c) { return x == c - 1; });
+        const bool merged =
+            x + 2 == width - 1 || std::any_of(columns.begin(), columns.end(), [x](int c) { return x == c - 1; });
         runs.push_back({x, merged ? x + 2 : x});
         if (merged) x += 2;
     }
@@ -332,8 +343,9 @@ std::optional<std::vector<const TRun*>> matchRuns(const std::vector<TRun>& runs,
     for (size_t i = 0; i < dark.size(); ++i) {
         const float modules = (dark[i]->end - dark[i]->start) / module;
         const int want = expected[i].last - expected[i].first + 1;
-        const bool fits = want == 1 ? modules < 2.0f : want == 3 ? modules >= 2.0f && modules < 4.2f
-                                                                 : modules >= 3.8f && modules < 6.5f;
+        const bool fits = want == 1   ? modules < 2.0f
+                          : want == 3 ? modules >= 2.0f && modules < 4.2f
+                                      : modules >= 3.8f && modules < 6.5f;
         if (!fits) return std::nullopt;
     }
     return dark;
@@ -471,7 +483,7 @@ std::optional<TRmqrCandidate> locate(const TBitMatrix& image, const TFrame& fram
     const int width = measureWidth(top);
     if (width == 0) return std::nullopt;
 
-    const TTrace leftTrace = traceEdge(image, origin, frame.v, -1.0f * frame.u, 20);
+    const TTrace leftTrace = traceEdge(image, topTrace.origin, frame.v, -1.0f * frame.u, 20);
     const std::vector<TRun>& left = leftTrace.runs;
     if (left.size() < 2 || !left[0].dark) return std::nullopt;
     const int height = measureHeight(left, length(frame.v));
@@ -480,31 +492,55 @@ std::optional<TRmqrCandidate> locate(const TBitMatrix& image, const TFrame& fram
 
     // Centres of the last module of the top row and of the left column, on the traced lines.
     const auto lastDarkEnd = [](const std::vector<TRun>& runs) { return runs[runs.size() - 2].end; };
-    const TVec topRight = origin + (lastDarkEnd(top) - 0.5f * topModule) * topTrace.direction;
-    const TVec bottomLeft = origin + (lastDarkEnd(left) - 0.5f * length(frame.v)) * leftTrace.direction;
+    const TVec topRight = topTrace.origin + (lastDarkEnd(top) - 0.5f * topModule) * topTrace.direction;
+    const TVec bottomLeft = leftTrace.origin + (lastDarkEnd(left) - 0.5f * length(frame.v)) * leftTrace.direction;
+    // The corner module sits where the two traced lines cross.
+    TVec corner = leftTrace.origin;
+    const TVec dt = topTrace.direction;
+    const TVec dl = leftTrace.direction;
+    const float det = dt.x * dl.y - dt.y * dl.x;
+    if (std::abs(det) > 0.3f) {
+        const TVec diff = leftTrace.origin - topTrace.origin;
+        const float t = (diff.x * dl.y - diff.y * dl.x) / det;
+        corner = topTrace.origin + t * dt;
+    }
 
-    const TVec u = (1.0f / static_cast<float>(width - 1)) * (topRight - origin);
-    const TVec v = (1.0f / static_cast<float>(height - 1)) * (bottomLeft - origin);
-    const TVec predicted = origin + static_cast<float>(width - 3) * u + static_cast<float>(height - 3) * v;
-    const auto [subFinder, score] = findSubFinder(image, predicted, u, v, height);
+    const TVec u = (1.0f / static_cast<float>(width - 1)) * (topRight - corner);
+    const TVec v = (1.0f / static_cast<float>(height - 1)) * (bottomLeft - corner);
+    // The bottom row ends in the sub-finder's five modules: where they end tells where the
+    // sub-finder is under perspective better than the parallelogram of the other three corners.
+    const TTrace bottomTrace = traceEdge(image, bottomLeft, u, v, width + 10);
+    const auto bottomSpans = expectedBottomRuns(width, height);
+    const auto bottomRuns = matchRuns(bottomTrace.runs, bottomSpans);
+    TVec predicted = corner + static_cast<float>(width - 3) * u + static_cast<float>(height - 3) * v;
+    TVec localU = u;
+    TVec localV = v;
+    if (bottomRuns) {
+        const TRun& last = *bottomRuns->back();
+        const float module = (last.end - last.start) / 5.0f;
+        const TVec bottomRight = bottomTrace.origin + (last.end - 0.5f * module) * bottomTrace.direction;
+        localU = module * bottomTrace.direction;
+        localV = (1.0f / static_cast<float>(height - 1)) * (bottomRight - topRight);
+        predicted = bottomRight - 2.0f * localU - 2.0f * localV;
+    }
+    const auto [subFinder, score] = findSubFinder(image, predicted, localU, localV, height);
     if (score < 35) return std::nullopt;
 
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
-    std::vector<TMatch> matches{{{3.5f, 3.5f}, frame.centre}, {{w - 2.5f, h - 2.5f}, subFinder},
-                                {{0.5f, h - 0.5f}, bottomLeft}};
+    std::vector<TMatch> matches{{{3.5f, 3.5f}, frame.centre},
+                                {{w - 2.5f, h - 2.5f}, subFinder},
+                                {{0.5f, h - 0.5f}, bottomLeft},
+                                {{0.5f, 0.5f}, corner}};
     // Every timing module of the top row, and of the bottom row when it reads as it should.
     const auto topRuns = matchRuns(top, expectedTopRuns(width));
     const auto topSpans = expectedTopRuns(width);
     for (size_t i = 0; topRuns && i < topRuns->size(); ++i)
-        matches.push_back({{static_cast<float>(topSpans[i].first + topSpans[i].last + 1) / 2.0f, 0.5f},
-                           (*topRuns)[i]->middle});
-    const TTrace bottomTrace = traceEdge(image, bottomLeft, u, v, width + 10);
-    const auto bottomSpans = expectedBottomRuns(width, height);
-    if (const auto bottomRuns = matchRuns(bottomTrace.runs, bottomSpans))
-        for (size_t i = 0; i < bottomRuns->size(); ++i)
-            matches.push_back({{static_cast<float>(bottomSpans[i].first + bottomSpans[i].last + 1) / 2.0f, h - 0.5f},
-                               (*bottomRuns)[i]->middle});
+        matches.push_back(
+            {{static_cast<float>(topSpans[i].first + topSpans[i].last + 1) / 2.0f, 0.5f}, (*topRuns)[i]->middle});
+    for (size_t i = 0; bottomRuns && i < bottomRuns->size(); ++i)
+        matches.push_back({{static_cast<float>(bottomSpans[i].first + bottomSpans[i].last + 1) / 2.0f, h - 0.5f},
+                           (*bottomRuns)[i]->middle});
 
     try {
         auto transform = fitTransform(matches, w);

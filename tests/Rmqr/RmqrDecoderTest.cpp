@@ -43,7 +43,8 @@ struct TGridCase {
 
 const TGridCase GRIDS[] = {
     {"R7x43 M numeric", 43, 7,
-     "FE AA AE AA AA E|82 58 7A CC D8 A|BA B9 0F 06 BF E|BA 63 11 5E C2 2|BA 27 EF A2 92 A|82 FF 1B F2 3A 2|FE AA AE AA "
+     "FE AA AE AA AA E|82 58 7A CC D8 A|BA B9 0F 06 BF E|BA 63 11 5E C2 2|BA 27 EF A2 92 A|82 FF 1B F2 3A 2|FE AA AE "
+     "AA "
      "AB E",
      "12345", "M"},
     {"R11x27 H alphanumeric", 27, 11,
@@ -71,18 +72,22 @@ const TGridCase GRIDS[] = {
      "AA AB AA AA AB E",
      "https://x.example/?q=1", "H"},
     {"R11x77 M kanji", 77, 11,
-     "FE AA AA EA AA AA BA AA AA B8|82 C8 0E B7 B9 B0 E8 4A FD C8|BA 55 17 FF 6F 27 3B A1 F6 C8|BA C9 4C 28 C1 8C A8 FC "
-     "CC 50|BA 30 AE 77 AC F5 D2 C0 3F 68|82 DA 88 00 06 0F 63 95 92 B0|FE 9C FE 59 91 D9 F8 57 A0 F8|00 C9 C9 00 3A 77 "
+     "FE AA AA EA AA AA BA AA AA B8|82 C8 0E B7 B9 B0 E8 4A FD C8|BA 55 17 FF 6F 27 3B A1 F6 C8|BA C9 4C 28 C1 8C A8 "
+     "FC "
+     "CC 50|BA 30 AE 77 AC F5 D2 C0 3F 68|82 DA 88 00 06 0F 63 95 92 B0|FE 9C FE 59 91 D9 F8 57 A0 F8|00 C9 C9 00 3A "
+     "77 "
      "6D 01 95 88|F8 F8 A1 F3 43 1A 3D BE AC A8|AC 67 9A B0 B9 B0 EC 4A DF 88|EA AA AA EA AA AA BA AA AA F8",
      "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", "M"},
     {"R13x43 M GS1", 43, 13,
-     "FE AA AE AA AA E|82 F4 4A 57 D6 2|BA E4 4F 5B 75 6|BA C6 83 57 F9 8|BA AD D6 AD 7B 6|82 61 33 A8 91 0|FE 10 2D F3 "
+     "FE AA AE AA AA E|82 F4 4A 57 D6 2|BA E4 4F 5B 75 6|BA C6 83 57 F9 8|BA AD D6 AD 7B 6|82 61 33 A8 91 0|FE 10 2D "
+     "F3 "
      "B8 6|00 0A 3A AA 6D 8|E1 58 EC F1 97 E|53 77 88 9D B6 2|8E 5C CE 18 22 A|91 B2 4B 8F AA 2|EA AA AE AA AB E",
      "011633608898448410MCRC86\x1D"
      "21GQ05KI",
      "M"},
     {"R11x43 M ECI 26", 43, 11,
-     "FE AA AE AA AA E|82 02 AB F7 BC A|BA 5A BE 5F A5 6|BA 82 88 19 06 C|BA 42 86 FD 14 E|82 2F 21 B0 52 C|FE 3D E7 8F 03 "
+     "FE AA AE AA AA E|82 02 AB F7 BC A|BA 5A BE 5F A5 6|BA 82 88 19 06 C|BA 42 86 FD 14 E|82 2F 21 B0 52 C|FE 3D E7 "
+     "8F 03 "
      "E|00 E0 83 EA BE 2|F7 8E 7F 62 BE A|B1 6F AA E9 A2 2|EA AA AE AA AB E",
      "Gr\xC3\xB6\xC3\x9F"
      "e \xE2\x82\xAC",
@@ -160,9 +165,9 @@ TEST(RmqrVersionTable, FormatInformationAndCapacities) {
         for (const bool high : {false, true}) {
             const uint32_t word = formatCodeword(index, high);
             const uint32_t threeWrong = 0x10421; // bits 0, 5, 10 and 16: four bits
-            for (const auto& [a, b] : {std::pair{word ^ NEAR_FINDER_MASK, 0u},
-                                       std::pair{0u, word ^ NEAR_SUB_FINDER_MASK},
-                                       std::pair{word ^ NEAR_FINDER_MASK ^ (threeWrong & 0x421), ~0u}}) {
+            for (const auto& [a, b] :
+                 {std::pair{word ^ NEAR_FINDER_MASK, 0u}, std::pair{0u, word ^ NEAR_SUB_FINDER_MASK},
+                  std::pair{word ^ NEAR_FINDER_MASK ^ (threeWrong & 0x421), ~0u}}) {
                 const auto format = decodeFormat(a, b);
                 ASSERT_TRUE(format.has_value());
                 EXPECT_EQ(format->versionIndex, index);

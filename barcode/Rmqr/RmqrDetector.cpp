@@ -268,7 +268,8 @@ TTrace traceEdge(const TBitMatrix& image, TVec origin, TVec along, TVec outward,
                 steer(*corrected);
             }
         } else if (!dark && !runs.empty()) {
-            recentModule = 0.7f * recentModule + 0.3f * (t - runStart);
+            // Follows the module size as perspective changes it, within reason.
+            recentModule = std::min(0.7f * recentModule + 0.3f * (t - runStart), 4.0f * moduleLength);
         }
         runs.push_back(run);
         dark = here;
@@ -463,8 +464,10 @@ std::optional<TPerspectiveTransform> fitTransform(const std::vector<TMatch>& mat
     const double g1 = 1.0 / gs;
     const double h0 = h[0] * g1, h1 = h[1] * g1, h3 = h[3] * g1, h4 = h[4] * g1, h6 = h[6] * g1, h7 = h[7] * g1;
     const auto f = [](double v) { return static_cast<float>(v); };
-    for (const double v : h)
-        if (!std::isfinite(v)) return std::nullopt;
+    // Coefficients far outside any picture's scale stand for a degenerate fit (and would not fit
+    // in a float).
+    for (const double v : {h0, h1, h[2], h3, h4, h[5], h6, h7})
+        if (!(std::abs(v) < 1e6)) return std::nullopt;
     // x' = spread * (h0 X + h1 Y + h2) / d + cx, with d = h6 X + h7 Y + 1.
     return TPerspectiveTransform(f(spread * h0 + cx * h6), f(spread * h1 + cx * h7), f(spread * h[2] + cx),
                                  f(spread * h3 + cy * h6), f(spread * h4 + cy * h7), f(spread * h[5] + cy), f(h6),

@@ -41,7 +41,7 @@ struct TFinder {
     int count;
 };
 
-constexpr int MAX_FINDERS = 40;
+constexpr size_t MAX_FINDERS = 40;
 constexpr float MIN_MODULE = 1.2f;
 constexpr float MAX_MODULE = 60.0f;
 
@@ -107,15 +107,26 @@ std::vector<TFinder> findFinders(const TBitMatrix& image) {
             // Five runs ended at x.
             if (qrcode::TFinderPatternFinder::isFinderRatio(runs)) {
                 const int cx = x - runs[4] - runs[3] - (runs[2] + 1) / 2;
-                const auto vertical = crossCheck(image, cx, y, 0, 1, maxCount);
-                if (vertical) {
-                    const float yc = static_cast<float>(y) + vertical->second;
-                    const int cy = static_cast<int>(std::floor(yc));
-                    const auto horizontal = crossCheck(image, cx, cy, 1, 0, maxCount);
-                    if (horizontal &&
-                        crossCheck(image, static_cast<int>(std::floor(static_cast<float>(cx) + horizontal->second)), cy,
-                                   1, 1, maxCount)) {
-                        const TVec centre{static_cast<float>(cx) + horizontal->second, yc};
+                // Centre by the middle of a column, then of a row through it; a second round
+                // because the two middles of a sheared finder meet at its centre only once both
+                // lines pass through it. Pixel x covers [x, x + 1).
+                float xc = static_cast<float>(cx);
+                float yc = static_cast<float>(y);
+                std::optional<std::pair<int, float>> vertical;
+                std::optional<std::pair<int, float>> horizontal;
+                for (int round = 0; round < 2; ++round) {
+                    const int px = static_cast<int>(std::floor(xc));
+                    vertical = crossCheck(image, px, static_cast<int>(std::floor(yc)), 0, 1, maxCount);
+                    if (!vertical) break;
+                    yc = std::floor(yc) + vertical->second;
+                    horizontal = crossCheck(image, px, static_cast<int>(std::floor(yc)), 1, 0, maxCount);
+                    if (!horizontal) break;
+                    xc = static_cast<float>(px) + horizontal->second;
+                }
+                if (vertical && horizontal) {
+                    if (crossCheck(image, static_cast<int>(std::floor(xc)), static_cast<int>(std::floor(yc)), 1, 1,
+                                   maxCount)) {
+                        const TVec centre{xc, yc};
                         const float moduleSize = static_cast<float>(vertical->first + horizontal->first) / 14.0f;
                         auto near = std::find_if(finders.begin(), finders.end(), [&](const TFinder& f) {
                             return length(f.centre - centre) < 2.0f * std::max(f.moduleSize, moduleSize);
@@ -188,6 +199,31 @@ std::optional<TFrame> fitFinder(const TBitMatrix& image, const TFinder& finder) 
     for (int d = -2; d <= 2; ++d)
         for (const float scale : {0.9f, 0.95f, 1.0f, 1.05f, 1.1f})
             consider(angle0 + static_cast<float>(d) * DEGREE, size0 * scale);
+    // Under perspective the finder is a parallelogram rather than a square: turn and stretch
+    // each axis on its own.
+    auto refineAxis = [&](bool rows) {
+        const TFrame start = best;
+        const TVec axis = rows ? start.u : start.v;
+        const float angle = std::atan2(axis.y, axis.x);
+        const float size = length(axis);
+        for (int d = -45; d <= 45; d += 3)
+            for (int k = -3; k <= 3; ++k) {
+                const float scaled = size * (1.0f + 0.05f * static_cast<float>(k));
+                const float a = angle + static_cast<float>(d) * DEGREE;
+                const TVec turned{scaled * std::cos(a), scaled * std::sin(a)};
+                const TVec u = rows ? turned : start.u;
+                const TVec v = rows ? start.v : turned;
+                const int score = templateScore(image, finder.centre, u, v);
+                if (score > bestScore) {
+                    bestScore = score;
+                    best = {finder.centre, u, v};
+                }
+            }
+    };
+    for (int round = 0; round < 2 && bestScore < 81; ++round) {
+        refineAxis(false);
+        refineAxis(true);
+    }
     if (bestScore < 74) return std::nullopt;
     return best;
 }
@@ -477,7 +513,8 @@ std::optional<TPerspectiveTransform> fitTransform(const std::vector<TMatch>& mat
 std::optional<TRmqrCandidate> locate(const TBitMatrix& image, const TFrame& frame) {
     // Centre of the corner module (0, 0).
     const TVec origin = frame.centre - 3.0f * frame.u - 3.0f * frame.v;
-    const TTrace topTrace = traceEdge(image, origin, frame.u, -1.0f * frame.v, 150);
+    // Perspective may stretch the far end: room for modules up to half as long again.
+    const TTrace topTrace = traceEdge(image, origin, frame.u, -1.0f * frame.v, 210);
     const std::vector<TRun>& top = topTrace.runs;
     if (top.size() < 4 || !top[0].dark) return std::nullopt;
     const float topModule = length(frame.u);
@@ -512,7 +549,7 @@ std::optional<TRmqrCandidate> locate(const TBitMatrix& image, const TFrame& fram
     const TVec v = (1.0f / static_cast<float>(height - 1)) * (bottomLeft - corner);
     // The bottom row ends in the sub-finder's five modules: where they end tells where the
     // sub-finder is under perspective better than the parallelogram of the other three corners.
-    const TTrace bottomTrace = traceEdge(image, bottomLeft, u, v, width + 10);
+    const TTrace bottomTrace = traceEdge(image, bottomLeft, u, v, width * 3 / 2);
     const auto bottomSpans = expectedBottomRuns(width, height);
     const auto bottomRuns = matchRuns(bottomTrace.runs, bottomSpans);
     TVec predicted = corner + static_cast<float>(width - 3) * u + static_cast<float>(height - 3) * v;

@@ -220,7 +220,8 @@ std::optional<TFrame> fitFinder(const TBitMatrix& image, const TFinder& finder) 
                 }
             }
     };
-    for (int round = 0; round < 2 && bestScore < 81; ++round) {
+    // Only for what already looks much like a finder: the search is costly.
+    for (int round = 0; round < 2 && bestScore >= 60 && bestScore < 81; ++round) {
         refineAxis(false);
         refineAxis(true);
     }

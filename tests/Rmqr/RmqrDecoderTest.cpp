@@ -164,11 +164,12 @@ TEST(RmqrVersionTable, FormatInformationAndCapacities) {
     for (int index = 0; index < RMQR_VERSION_COUNT; ++index) {
         for (const bool high : {false, true}) {
             const uint32_t word = formatCodeword(index, high);
-            const uint32_t threeWrong = 0x10421; // bits 0, 5, 10 and 16: four bits
-            for (const auto& [a, b] :
+            constexpr uint32_t THREE_BITS = 0x421; // bits 0, 5 and 10
+            // Either copy alone (the other unreadable), and one copy with three wrong bits.
+            for (const auto& [nearFinder, nearSubFinder] :
                  {std::pair{word ^ NEAR_FINDER_MASK, 0u}, std::pair{0u, word ^ NEAR_SUB_FINDER_MASK},
-                  std::pair{word ^ NEAR_FINDER_MASK ^ (threeWrong & 0x421), ~0u}}) {
-                const auto format = decodeFormat(a, b);
+                  std::pair{word ^ NEAR_FINDER_MASK ^ THREE_BITS, ~0u}}) {
+                const auto format = decodeFormat(nearFinder, nearSubFinder);
                 ASSERT_TRUE(format.has_value());
                 EXPECT_EQ(format->versionIndex, index);
                 EXPECT_EQ(format->highEc, high);

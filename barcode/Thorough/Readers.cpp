@@ -5,6 +5,7 @@
 #include "barcode/DataBar/DataBarExpandedReader.h"
 #include "barcode/DataBar/DataBarLimitedReader.h"
 #include "barcode/DataBar/DataBarReader.h"
+#include "barcode/Rmqr/RmqrReader.h"
 #include "barcode/Thorough/Stages.h"
 
 namespace barcode {
@@ -23,6 +24,7 @@ std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& opt
     std::vector<std::unique_ptr<TMatrixReader>> readers;
     [[maybe_unused]] const auto want = [&](Format f) { return formatWanted(options, f); };
     if (want(Format::MicroQr)) readers.push_back(std::make_unique<microqr::TMicroQrReader>());
+    if (want(Format::Rmqr)) readers.push_back(std::make_unique<rmqr::TRmqrReader>());
     return readers;
 }
 

@@ -47,6 +47,8 @@ std::vector<uint8_t> readCodewords(const TBitMatrix& grid, const TRmqrVersion& v
     return codewords;
 }
 
+} // namespace
+
 TBitStreamLayout rmqrLayout(const TRmqrVersion& version) {
     TBitStreamLayout layout;
     layout.modeIndicatorBits = 3;
@@ -66,8 +68,6 @@ TBitStreamLayout rmqrLayout(const TRmqrVersion& version) {
     layout.terminatorBits = 3;
     return layout;
 }
-
-} // namespace
 
 std::optional<TDecoderResult> decodeRmqrGrid(const TBitMatrix& grid, const THints* hints) {
     const int index = rmqrVersionIndex(grid.width(), grid.height());

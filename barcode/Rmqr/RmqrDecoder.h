@@ -8,11 +8,16 @@
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/DecodeHintType.h"
 #include "barcode/DecoderResult.h"
+#include "barcode/QrCode/Internal/Mode.h"
+#include "barcode/Rmqr/RmqrVersion.h"
 
 namespace barcode::rmqr {
 
 // Nothing unless the grid's size is a version's size, a format-information copy names that
 // very version, every block corrects and the bit stream is well formed.
 std::optional<TDecoderResult> decodeRmqrGrid(const TBitMatrix& grid, const THints* hints);
+
+// The bit-stream layout of a version: 3-bit mode indicators and its own character-count widths.
+qrcode::TBitStreamLayout rmqrLayout(const TRmqrVersion& version);
 
 } // namespace barcode::rmqr

@@ -1114,10 +1114,11 @@ private:
                                 tryDataMatrix(part, bits, view, left - pad, top - pad);
                     if (!read) read = readShape(masked, bits, view, left - pad, top - pad);
                     // A patch may miss a symbol's solid edge (a long run of one colour is not busy):
-                    // then the biggest shape of a wider window, as it is.
+                    // then the biggest shape of its window as it is, and of a wider window.
                     const int patchWidth = patch.right - patch.left + 1, patchHeight = patch.bottom - patch.top + 1;
                     if (!read && tried <= MAX_WIDE_PATCHES && patch.cells >= MIN_WIDE_CELLS &&
-                        patchWidth <= 2 * patchHeight && patchHeight <= 2 * patchWidth) {
+                        patchWidth <= 2 * patchHeight && patchHeight <= 2 * patchWidth &&
+                        !readShape(part, bits, view, left - pad, top - pad, true)) {
                         const int margin = CELL * ((std::max(right - left, bottom - top) / 4 + CELL - 1) / CELL);
                         const int wideLeft = std::max(0, left - margin), wideTop = std::max(0, top - margin);
                         const int wideRight = std::min(bits.width(), right + margin);

@@ -19,6 +19,7 @@
 
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/Common/DetectorResult.h"
+#include "barcode/Common/ProjectiveTransform.h"
 #include "barcode/Datamatrix/Internal/Decoder.h"
 #include "barcode/Datamatrix/Internal/Detector.h"
 #include "barcode/Exceptions.h"
@@ -38,6 +39,10 @@ namespace {
 // Bounds on the work done in one black-and-white view.
 constexpr int MAX_QR_TRIES = 12;
 constexpr int MAX_PATCHES = 48;
+// The biggest patches of a view, symbol-sized and squarish, that are looked at again in a wider
+// window when nothing was read in their own.
+constexpr int MAX_WIDE_PATCHES = 16;
+constexpr int MIN_WIDE_CELLS = 32;
 // Views are worked on at most this many pixels; larger pictures are halved until they fit.
 constexpr long long MAX_VIEW_PIXELS = 2'400'000;
 // Pictures whose shorter side is under this are scaled up before the detectors see them.
@@ -473,80 +478,117 @@ struct TIsolated {
     // The centres of the first and last pixel of the biggest shape on each of its rows: a linear
     // function of the position takes its extremes over the shape at these points.
     std::vector<TResultPoint> rowEnds;
-    int pixels = 0; // of the biggest shape
+    int pixels = 0;   // of the biggest shape
+    TBitMatrix shape; // the biggest shape alone
 };
 
 std::optional<TIsolated> isolateBiggest(const TBitMatrix& bits) {
     const int width = bits.width(), height = bits.height();
-    std::vector<int> label(static_cast<size_t>(width) * static_cast<size_t>(height), -1);
+    // The dark runs of each row, joined into shapes (eight neighbours) by union-find; a shape's
+    // root is its first run in reading order, so shapes keep the order of their first pixel.
+    struct TRun {
+        int y, left, right; // inclusive
+    };
+    std::vector<TRun> runs;
+    std::vector<size_t> rowStart(static_cast<size_t>(height) + 1, 0);
+    const std::vector<uint32_t>& words = bits.bits();
+    const size_t rowSize = static_cast<size_t>(bits.rowSize());
+    for (int y = 0; y < height; ++y) {
+        rowStart[static_cast<size_t>(y)] = runs.size();
+        const uint32_t* row = words.data() + static_cast<size_t>(y) * rowSize;
+        int x = 0;
+        while (x < width) {
+            if ((x & 31) == 0 && row[static_cast<size_t>(x >> 5)] == 0) {
+                x += 32;
+                continue;
+            }
+            if (!bits.getBit(x, y)) {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            while (x < width && bits.getBit(x, y)) ++x;
+            runs.push_back({y, left, x - 1});
+        }
+    }
+    rowStart[static_cast<size_t>(height)] = runs.size();
+    std::vector<size_t> parent(runs.size());
+    for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+    const auto find = [&parent](size_t i) {
+        while (parent[i] != i) {
+            parent[i] = parent[parent[i]];
+            i = parent[i];
+        }
+        return i;
+    };
+    for (int y = 1; y < height; ++y) {
+        size_t q = rowStart[static_cast<size_t>(y - 1)];
+        const size_t qEnd = rowStart[static_cast<size_t>(y)];
+        for (size_t r = rowStart[static_cast<size_t>(y)]; r < rowStart[static_cast<size_t>(y) + 1]; ++r) {
+            // Runs above that end before this one's left neighbour cannot touch this or later runs.
+            while (q < qEnd && runs[q].right < runs[r].left - 1) ++q;
+            for (size_t k = q; k < qEnd && runs[k].left <= runs[r].right + 1; ++k) {
+                const size_t a = find(r), b = find(k);
+                if (a != b) parent[std::max(a, b)] = std::min(a, b);
+            }
+        }
+    }
     struct TShape {
         int left, top, right, bottom, pixels;
         bool edge;
     };
-    std::vector<TShape> shapes;
-    std::vector<int> stack;
-    for (int start = 0; start < width * height; ++start) {
-        if (label[static_cast<size_t>(start)] >= 0 || !bits.getBit(start % width, start / width)) continue;
-        const int id = static_cast<int>(shapes.size());
-        TShape shape{width, height, -1, -1, 0, false};
-        label[static_cast<size_t>(start)] = id;
-        stack.push_back(start);
-        while (!stack.empty()) {
-            const int at = stack.back();
-            stack.pop_back();
-            const int x = at % width, y = at / width;
-            shape.left = std::min(shape.left, x);
-            shape.right = std::max(shape.right, x);
-            shape.top = std::min(shape.top, y);
-            shape.bottom = std::max(shape.bottom, y);
-            ++shape.pixels;
-            if (x == 0 || y == 0 || x == width - 1 || y == height - 1) shape.edge = true;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-                    const int next = ny * width + nx;
-                    if (label[static_cast<size_t>(next)] >= 0 || !bits.getBit(nx, ny)) continue;
-                    label[static_cast<size_t>(next)] = id;
-                    stack.push_back(next);
-                }
-        }
-        shapes.push_back(shape);
+    std::vector<TShape> shapes(runs.size()); // by root run
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const TRun& run = runs[i];
+        const size_t root = find(i);
+        parent[i] = root;
+        TShape& shape = shapes[root];
+        if (root == i) shape = {run.left, run.y, run.right, run.y, 0, false};
+        shape.left = std::min(shape.left, run.left);
+        shape.right = std::max(shape.right, run.right);
+        shape.top = std::min(shape.top, run.y);
+        shape.bottom = std::max(shape.bottom, run.y);
+        shape.pixels += run.right - run.left + 1;
+        if (run.left == 0 || run.y == 0 || run.right == width - 1 || run.y == height - 1) shape.edge = true;
     }
     // Shapes cut by the window's edge are taken as touching it: a ring or a neighbour.
     const TShape* biggest = nullptr;
-    for (const TShape& shape : shapes) {
+    size_t biggestId = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (parent[i] != i) continue;
+        const TShape& shape = shapes[i];
         const bool nearEdge =
             shape.left <= 1 || shape.top <= 1 || shape.right >= width - 2 || shape.bottom >= height - 2;
-        if (!shape.edge && !nearEdge && (biggest == nullptr || shape.pixels > biggest->pixels)) biggest = &shape;
+        if (!shape.edge && !nearEdge && (biggest == nullptr || shape.pixels > biggest->pixels)) {
+            biggest = &shape;
+            biggestId = i;
+        }
     }
     if (biggest == nullptr || biggest->right - biggest->left < 8 || biggest->bottom - biggest->top < 8)
         return std::nullopt;
+    // Only shapes inside the biggest one's box (and its margin) are kept.
     const int margin = 1;
     TBitMatrix out(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const int id = label[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-            if (id < 0) continue;
-            const TShape& shape = shapes[static_cast<size_t>(id)];
-            if (shape.left >= biggest->left - margin && shape.right <= biggest->right + margin &&
-                shape.top >= biggest->top - margin && shape.bottom <= biggest->bottom + margin)
-                out.setBit(x, y, true);
-        }
+    TBitMatrix shape(width, height);
     std::vector<TResultPoint> rowEnds;
-    const int biggestId = static_cast<int>(biggest - shapes.data());
-    for (int y = biggest->top; y <= biggest->bottom; ++y) {
+    for (int y = std::max(0, biggest->top - margin); y <= std::min(height - 1, biggest->bottom + margin); ++y) {
         int first = -1, last = -1;
-        for (int x = biggest->left; x <= biggest->right; ++x)
-            if (label[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] == biggestId) {
-                if (first < 0) first = x;
-                last = x;
-            }
+        for (size_t i = rowStart[static_cast<size_t>(y)]; i < rowStart[static_cast<size_t>(y) + 1]; ++i) {
+            const TRun& run = runs[i];
+            const TShape& owner = shapes[parent[i]];
+            if (owner.left >= biggest->left - margin && owner.right <= biggest->right + margin &&
+                owner.top >= biggest->top - margin && owner.bottom <= biggest->bottom + margin)
+                for (int x = run.left; x <= run.right; ++x) out.setBit(x, y, true);
+            if (parent[i] != biggestId) continue;
+            for (int x = run.left; x <= run.right; ++x) shape.setBit(x, y, true);
+            if (first < 0) first = run.left;
+            last = run.right;
+        }
         if (first < 0) continue;
         rowEnds.emplace_back(static_cast<float>(first) + 0.5f, static_cast<float>(y) + 0.5f);
         if (last != first) rowEnds.emplace_back(static_cast<float>(last) + 0.5f, static_cast<float>(y) + 0.5f);
     }
-    return TIsolated{std::move(out), std::move(rowEnds), biggest->pixels};
+    return TIsolated{std::move(out), std::move(rowEnds), biggest->pixels, std::move(shape)};
 }
 
 // The square side lengths, in modules, of the Data Matrix sizes.
@@ -559,7 +601,14 @@ constexpr std::array<int, 24> SQUARE_SIDES = {10, 12, 14, 16, 18, 20, 22, 24, 26
 // solid L and the alternating edges is kept; modules are read from `bits`, which may hold more
 // than the shape (modules that do not touch the L). The detector's grid and its corners [top-left,
 // bottom-left, bottom-right, top-right]; nothing when no border matches well.
-std::optional<TDetectorResult> sampleFromOutline(const TBitMatrix& bits, const TIsolated& isolated) {
+// The smallest box around the shape (tried at every whole degree): its corners running clockwise on
+// the screen and its two side lengths; nothing for a shape under 8 pixels a side.
+struct TBox {
+    std::array<TResultPoint, 4> outline;
+    float sideU = 0, sideV = 0;
+};
+
+std::optional<TBox> smallestBox(const TIsolated& isolated) {
     if (isolated.pixels < 16) return std::nullopt;
     // The turns tried below stay within a quarter turn, where both coordinates of a point change
     // monotonically along a row; so the row ends give the same extremes as the whole shape.
@@ -599,10 +648,17 @@ std::optional<TDetectorResult> sampleFromOutline(const TBitMatrix& bits, const T
     maxU += 0.5f;
     maxV += 0.5f;
     const float sideU = maxU - minU, sideV = maxV - minV;
-    if (sideU < 8 || sideV < 8 || std::max(sideU, sideV) > 1.25f * std::min(sideU, sideV)) return std::nullopt;
+    if (sideU < 8 || sideV < 8) return std::nullopt;
     const auto corner = [&](float u, float v) { return TResultPoint(u * c - v * s, u * s + v * c); };
-    const std::array<TResultPoint, 4> outline = {corner(minU, minV), corner(maxU, minV), corner(maxU, maxV),
-                                                 corner(minU, maxV)};
+    return TBox{{corner(minU, minV), corner(maxU, minV), corner(maxU, maxV), corner(minU, maxV)}, sideU, sideV};
+}
+
+std::optional<TDetectorResult> sampleFromOutline(const TBitMatrix& bits, const TIsolated& isolated) {
+    const std::optional<TBox> box = smallestBox(isolated);
+    if (!box) return std::nullopt;
+    const float sideU = box->sideU, sideV = box->sideV;
+    if (std::max(sideU, sideV) > 1.25f * std::min(sideU, sideV)) return std::nullopt;
+    const std::array<TResultPoint, 4>& outline = box->outline;
     std::optional<TDetectorResult> best;
     float bestScore = 0.85f;
     for (int side : SQUARE_SIDES) {
@@ -642,6 +698,261 @@ std::optional<TDetectorResult> sampleFromOutline(const TBitMatrix& bits, const T
         }
     }
     return best;
+}
+
+// Whether the pixel under (x, y) is dark; anything outside the matrix, or not a number, is light.
+bool darkAt(const TBitMatrix& bits, float x, float y) {
+    if (!(x >= 0 && y >= 0 && x < static_cast<float>(bits.width()) && y < static_cast<float>(bits.height())))
+        return false;
+    return bits.getBit(static_cast<int>(x), static_cast<int>(y));
+}
+
+// A straight outer edge of an arm of the L, in the coordinates of the box's corner: the edge's
+// distance inward from the box side is offset + slope * (distance along the side).
+struct TEdge {
+    float offset = 0, slope = 0;
+};
+
+// The outer edge of the arm running from `corner` along `along` (unit vector, `length` pixels),
+// its dark side towards `inward`: where the shape begins on lines across the arm, fitted by the
+// line that most of these points lie on, so that text or a ring touching part of the arm does not
+// move it. Nothing when fewer than two thirds of the points agree.
+std::optional<TEdge> fitArmEdge(const TBitMatrix& shape, const TResultPoint& corner, const TResultPoint& along,
+                                const TResultPoint& inward, float length, float depth) {
+    struct TSample {
+        float t, s;
+    };
+    std::vector<TSample> samples;
+    const int count = std::clamp(static_cast<int>(length), 8, 64);
+    for (int i = 0; i < count; ++i) {
+        const float t = length * (0.08f + 0.84f * (static_cast<float>(i) + 0.5f) / static_cast<float>(count));
+        for (float s = 0; s < depth; s += 0.5f) {
+            const float x = corner.x() + t * along.x() + s * inward.x();
+            const float y = corner.y() + t * along.y() + s * inward.y();
+            if (darkAt(shape, x, y)) {
+                samples.push_back({t, s});
+                break;
+            }
+        }
+    }
+    if (samples.size() < 6 || 3 * samples.size() < 2 * static_cast<size_t>(count)) return std::nullopt;
+    // The line through two samples that most samples lie near; then the least-squares line of those.
+    constexpr float NEAR = 1.5f;
+    const size_t n = samples.size();
+    TEdge best;
+    size_t bestInliers = 0;
+    constexpr size_t PICKS = 10;
+    for (size_t a = 0; a < PICKS; ++a)
+        for (size_t b = a + 1; b < PICKS; ++b) {
+            const TSample& p = samples[a * (n - 1) / (PICKS - 1)];
+            const TSample& q = samples[b * (n - 1) / (PICKS - 1)];
+            if (q.t - p.t < length * 0.2f) continue;
+            const float slope = (q.s - p.s) / (q.t - p.t);
+            const float offset = p.s - slope * p.t;
+            size_t inliers = 0;
+            for (const TSample& r : samples) inliers += std::abs(offset + slope * r.t - r.s) <= NEAR ? 1 : 0;
+            if (inliers > bestInliers) {
+                bestInliers = inliers;
+                best = {offset, slope};
+            }
+        }
+    if (3 * bestInliers < 2 * static_cast<size_t>(count)) return std::nullopt;
+    double st = 0, ss = 0, stt = 0, sts = 0, k = 0;
+    for (const TSample& r : samples)
+        if (std::abs(best.offset + best.slope * r.t - r.s) <= NEAR) {
+            st += r.t;
+            ss += r.s;
+            stt += static_cast<double>(r.t) * r.t;
+            sts += static_cast<double>(r.t) * r.s;
+            ++k;
+        }
+    const double det = k * stt - st * st;
+    if (det <= 0) return best;
+    const double slope = (k * sts - st * ss) / det;
+    const double offset = (ss - slope * st) / k;
+    if (!std::isfinite(slope) || !std::isfinite(offset) || std::abs(slope) > 0.5) return std::nullopt;
+    // The first dark sample lies up to half a step inside the edge.
+    return TEdge{static_cast<float>(offset) - 0.25f, static_cast<float>(slope)};
+}
+
+// A square Data Matrix seen at a slant (sheared by the camera's angle, or with text touching its
+// L): the two solid arms are found as straight lines, their meeting point is the L's corner and
+// their far ends two more corners; the fourth corner, across from the L's, is searched near where
+// a parallelogram would put it for the alternating edges that fit best. Each corner of the
+// smallest box around the shape is tried as the L's corner. The detector's grid and its corners
+// [top-left, bottom-left, bottom-right, top-right]; nothing when no border matches well.
+std::vector<TDetectorResult> sampleFromArms(const TBitMatrix& bits, const TIsolated& isolated) {
+    const std::optional<TBox> box = smallestBox(isolated);
+    if (!box || std::max(box->sideU, box->sideV) > 1.6f * std::min(box->sideU, box->sideV)) return {};
+    const TBitMatrix& shape = isolated.shape;
+    // Candidates by score, the best first.
+    std::vector<std::pair<float, TDetectorResult>> found;
+    constexpr float ENOUGH = 0.78f;
+    constexpr size_t KEPT = 3;
+    for (size_t k = 0; k < 4; ++k) {
+        const TResultPoint& c0 = box->outline[k];
+        const TResultPoint& end1 = box->outline[(k + 1) % 4];
+        const TResultPoint& end2 = box->outline[(k + 3) % 4];
+        const float length1 = TResultPointHelpers::distance(c0, end1);
+        const float length2 = TResultPointHelpers::distance(c0, end2);
+        if (!(length1 >= 8) || !(length2 >= 8)) continue;
+        const TResultPoint e1((end1.x() - c0.x()) / length1, (end1.y() - c0.y()) / length1);
+        const TResultPoint e2((end2.x() - c0.x()) / length2, (end2.y() - c0.y()) / length2);
+        // Arm 1 runs along e1 and is thick towards e2; arm 2 the other way round.
+        const std::optional<TEdge> edge1 = fitArmEdge(shape, c0, e1, e2, length1, 0.35f * length2);
+        if (!edge1) continue;
+        const std::optional<TEdge> edge2 = fitArmEdge(shape, c0, e2, e1, length2, 0.35f * length1);
+        if (!edge2) continue;
+        // In box coordinates (t along e1, u along e2): arm 1's edge is u = o1 + s1 t, arm 2's t = o2 + s2 u.
+        const float denominator = 1 - edge1->slope * edge2->slope;
+        if (!(std::abs(denominator) > 0.5f)) continue;
+        const float tc = (edge2->offset + edge2->slope * edge1->offset) / denominator;
+        const float uc = edge1->offset + edge1->slope * tc;
+        const auto at = [&](float t, float u) {
+            return TResultPoint(c0.x() + t * e1.x() + u * e2.x(), c0.y() + t * e1.y() + u * e2.y());
+        };
+        // Each arm's far end: the last dark pixel on a line a little inside its outer edge, before a
+        // light gap; the arm's thickness is measured at its middle.
+        const auto armEnd = [&](const TResultPoint& along, const TResultPoint& inward, float length) {
+            const TResultPoint start = at(tc, uc);
+            // The median over a few places, as modules next to the arm thicken it here and there.
+            std::array<float, 7> thicknesses{};
+            for (size_t i = 0; i < thicknesses.size(); ++i) {
+                const float t = length * (0.2f + 0.1f * static_cast<float>(i));
+                const TResultPoint from(start.x() + along.x() * t, start.y() + along.y() * t);
+                for (float s = 0.5f; s < length / 4; s += 0.5f)
+                    if (darkAt(shape, from.x() + s * inward.x(), from.y() + s * inward.y()))
+                        thicknesses[i] = s;
+                    else if (s > 1.5f)
+                        break;
+            }
+            std::nth_element(thicknesses.begin(), thicknesses.begin() + 3, thicknesses.end());
+            const float thickness = thicknesses[3];
+            const float inset = std::max(0.5f, thickness / 2);
+            float last = -1;
+            for (float t = 0; t < length * 1.2f; t += 0.5f) {
+                const float x = start.x() + t * along.x() + inset * inward.x();
+                const float y = start.y() + t * along.y() + inset * inward.y();
+                if (darkAt(shape, x, y))
+                    last = t;
+                else if (last >= 0 && t - last > std::max(2.0f, 1.5f * thickness))
+                    break;
+            }
+            last = std::max(last, 0.0f);
+            return std::pair{TResultPoint(start.x() + (last + 0.5f) * along.x(), start.y() + (last + 0.5f) * along.y()),
+                             thickness};
+        };
+        // The arms' directions: along their fitted edges.
+        const auto unit = [](float x, float y) {
+            const float norm = std::sqrt(x * x + y * y);
+            return TResultPoint(x / norm, y / norm);
+        };
+        const TResultPoint along1 = unit(e1.x() + edge1->slope * e2.x(), e1.y() + edge1->slope * e2.y());
+        const TResultPoint along2 = unit(e2.x() + edge2->slope * e1.x(), e2.y() + edge2->slope * e1.y());
+        const auto [endA, thickA] = armEnd(along1, e2, length1);
+        const auto [endB, thickB] = armEnd(along2, e1, length2);
+        const TResultPoint corner = at(tc, uc);
+        const float armA = TResultPointHelpers::distance(corner, endA);
+        const float armB = TResultPointHelpers::distance(corner, endB);
+        if (!(armA >= 8) || !(armB >= 8) || std::max(armA, armB) > 1.4f * std::min(armA, armB)) continue;
+        const float thickness = std::max(1.0f, (thickA + thickB) / 2);
+        const float armLength = (armA + armB) / 2;
+        // An arm is one module thick, and the smallest symbol ten modules wide.
+        if (7 * thickness > armLength || std::max(thickA, thickB) > 2 * std::min(thickA, thickB) + 1) continue;
+        // Arm 1 ends at the top-left corner, arm 2 at the bottom-right one (as in sampleFromOutline).
+        const TResultPoint across(endA.x() + endB.x() - corner.x(), endA.y() + endB.y() - corner.y());
+        for (int side : SQUARE_SIDES) {
+            const float module = armLength / static_cast<float>(side);
+            if (module < 1.5f) break;
+            // The arm is one module thick, give or take the binarizer's bias.
+            if (module > 1.7f * thickness + 1 || module < 0.6f * thickness - 1) continue;
+            // Corners [top-left, top-right, bottom-right, bottom-left]; the L's corner stays put.
+            std::array<TResultPoint, 4> quad = {endA, across, endB, corner};
+            const auto transformOf = [](const std::array<TResultPoint, 4>& q) {
+                return TPerspectiveTransform::squareToQuadrilateral(q[0].x(), q[0].y(), q[1].x(), q[1].y(), q[2].x(),
+                                                                    q[2].y(), q[3].x(), q[3].y());
+            };
+            // How well the border shows: three looks along each border module (its middle and a
+            // third of a module to either side), so that a grid off by part of a module scores less.
+            std::vector<float> points;
+            const auto borderScore = [&](const std::array<TResultPoint, 4>& q) {
+                points.clear();
+                const float low = 0.5f / static_cast<float>(side), high = 1 - low;
+                for (int i = 0; i < side; ++i)
+                    for (float shift : {-0.3f, 0.0f, 0.3f}) {
+                        const float m = (static_cast<float>(i) + 0.5f + shift) / static_cast<float>(side);
+                        points.insert(points.end(), {low, m, m, high, m, low, high, m});
+                    }
+                transformOf(q).transformPoints(points);
+                int matches = 0;
+                for (size_t j = 0; j < points.size() / 8; ++j) {
+                    const float* p = points.data() + 8 * j;
+                    const bool even = (j / 3) % 2 == 0;
+                    matches += darkAt(bits, p[0], p[1]) ? 1 : 0;         // solid left side
+                    matches += darkAt(bits, p[2], p[3]) ? 1 : 0;         // solid bottom side
+                    matches += darkAt(bits, p[4], p[5]) == even ? 1 : 0; // alternating top side
+                    matches += darkAt(bits, p[6], p[7]) != even ? 1 : 0; // alternating right side
+                }
+                return static_cast<float>(matches) / static_cast<float>(12 * side);
+            };
+            float sideBest = borderScore(quad);
+            if (sideBest < 0.6f) continue;
+            // The far corner first (a 7 x 7 search over two modules), then each arm's end along its
+            // arm, then the far corner again, finer.
+            const auto improve = [&](size_t which, const TResultPoint& stepA, const TResultPoint& stepB, int reach) {
+                const TResultPoint start = quad[which];
+                TResultPoint bestPoint = start;
+                for (int i = -reach; i <= reach; ++i)
+                    for (int j = -reach; j <= reach; ++j) {
+                        if (i == 0 && j == 0) continue;
+                        quad[which] = TResultPoint(
+                            start.x() + static_cast<float>(i) * stepA.x() + static_cast<float>(j) * stepB.x(),
+                            start.y() + static_cast<float>(i) * stepA.y() + static_cast<float>(j) * stepB.y());
+                        const float score = borderScore(quad);
+                        if (score > sideBest) {
+                            sideBest = score;
+                            bestPoint = quad[which];
+                        }
+                    }
+                quad[which] = bestPoint;
+            };
+            const float third = module / 3;
+            const TResultPoint none(0, 0);
+            improve(1, TResultPoint(third, 0), TResultPoint(0, third), 3);
+            if (sideBest < ENOUGH - 0.1f) continue;
+            improve(0, TResultPoint(along1.x() * third, along1.y() * third), none, 3);
+            improve(2, TResultPoint(along2.x() * third, along2.y() * third), none, 3);
+            improve(1, TResultPoint(third / 2, 0), TResultPoint(0, third / 2), 1);
+            if (sideBest < ENOUGH) continue;
+            points.clear();
+            for (int row = 0; row < side; ++row)
+                for (int col = 0; col < side; ++col)
+                    points.insert(points.end(), {(static_cast<float>(col) + 0.5f) / static_cast<float>(side),
+                                                 (static_cast<float>(row) + 0.5f) / static_cast<float>(side)});
+            transformOf(quad).transformPoints(points);
+            TBitMatrix grid(side);
+            int dark = 0;
+            for (int row = 0; row < side; ++row)
+                for (int col = 0; col < side; ++col) {
+                    const size_t i =
+                        2 * (static_cast<size_t>(row) * static_cast<size_t>(side) + static_cast<size_t>(col));
+                    if (darkAt(bits, points[i], points[i + 1])) {
+                        grid.setBit(col, row, true);
+                        ++dark;
+                    }
+                }
+            // A solid blob or an empty frame is no symbol: data modules are about half dark.
+            if (5 * dark > 4 * side * side || 5 * dark < side * side) continue;
+            found.emplace_back(sideBest, TDetectorResult{std::move(grid), {quad[0], quad[3], quad[2], quad[1]}});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<TDetectorResult> result;
+    for (auto& candidate : found) {
+        if (result.size() >= KEPT) break;
+        result.push_back(std::move(candidate.second));
+    }
+    return result;
 }
 
 class TMatrixScan {
@@ -760,6 +1071,22 @@ private:
         return true;
     }
 
+    // The biggest shape of a window that does not touch its edge, read as a Data Matrix: by the
+    // detector on the shape alone, then from the outline of its L, then from its two arms.
+    bool readShape(const TBitMatrix& searched, TBitMatrix& bits, const TView& view, int left, int top,
+                   bool armsOnly = false) {
+        std::optional<TIsolated> alone = isolateBiggest(searched);
+        if (!alone) return false;
+        if (!armsOnly) {
+            if (tryDataMatrix(alone->bits, bits, view, left, top)) return true;
+            if (std::optional<TDetectorResult> sampled = sampleFromOutline(searched, *alone))
+                if (decodeDataMatrix(std::move(*sampled), bits, view, left, top)) return true;
+        }
+        for (TDetectorResult& sampled : sampleFromArms(searched, *alone))
+            if (decodeDataMatrix(std::move(sampled), bits, view, left, top)) return true;
+        return false;
+    }
+
     // Every busy patch in a window of its own, inside a white border so that nothing beside it
     // disturbs the detectors and the Data Matrix search box has room to close.
     void scanPatches(TBitMatrix& bits, const TView& view) {
@@ -785,13 +1112,21 @@ private:
                         window(bits, left, top, right - left, bottom - top, pad, &patches, &patch);
                     bool read = tryDataMatrix(masked, bits, view, left - pad, top - pad) ||
                                 tryDataMatrix(part, bits, view, left - pad, top - pad);
-                    if (!read)
-                        if (std::optional<TIsolated> alone = isolateBiggest(masked)) {
-                            read = tryDataMatrix(alone->bits, bits, view, left - pad, top - pad);
-                            if (!read)
-                                if (std::optional<TDetectorResult> sampled = sampleFromOutline(masked, *alone))
-                                    decodeDataMatrix(std::move(*sampled), bits, view, left - pad, top - pad);
-                        }
+                    if (!read) read = readShape(masked, bits, view, left - pad, top - pad);
+                    // A patch may miss a symbol's solid edge (a long run of one colour is not busy):
+                    // then the biggest shape of its window as it is, and of a wider window.
+                    const int patchWidth = patch.right - patch.left + 1, patchHeight = patch.bottom - patch.top + 1;
+                    if (!read && tried <= MAX_WIDE_PATCHES && patch.cells >= MIN_WIDE_CELLS &&
+                        patchWidth <= 2 * patchHeight && patchHeight <= 2 * patchWidth &&
+                        !readShape(part, bits, view, left - pad, top - pad, true)) {
+                        const int margin = CELL * ((std::max(right - left, bottom - top) / 4 + CELL - 1) / CELL);
+                        const int wideLeft = std::max(0, left - margin), wideTop = std::max(0, top - margin);
+                        const int wideRight = std::min(bits.width(), right + margin);
+                        const int wideBottom = std::min(bits.height(), bottom + margin);
+                        const TBitMatrix wide =
+                            window(bits, wideLeft, wideTop, wideRight - wideLeft, wideBottom - wideTop, pad);
+                        readShape(wide, bits, view, wideLeft - pad, wideTop - pad, true);
+                    }
                 }
             } catch (const EBarcodeError&) {
                 // a malformed candidate is skipped
@@ -821,6 +1156,8 @@ private:
     datamatrix::TDataMatrixDecoder FDmDecoder;
     std::vector<std::unique_ptr<TMatrixReader>> FReaders; // the added two-dimensional readers
     std::vector<Symbol> FSymbols;
+
+public:
 };
 
 // Each view once, and again inverted when light-on-dark symbols are wanted (but for a brief look).

@@ -47,6 +47,12 @@ TEST(MatrixScanTest, ReadsWhatTheFastPassMisses) {
         {"dm_pin_photo.png", {{Format::DataMatrix, "DF150E0101"}}, true},
         // A noisy photo of a pin: the symbol reads only in the picture halved.
         {"dm_pin_noisy.jpg", {{Format::DataMatrix, "DF150E0443"}}, true},
+        // A blurred pin at a slant: the symbol is no square on the picture; its corners come
+        // from the two straight arms of its L, the far one from the alternating edges.
+        {"dm_pin_slanted.jpg", {{Format::DataMatrix, "DF150E0443"}}, true},
+        // Text across the symbol's L: the busy patch stops short of the solid edge, the symbol is
+        // read from the biggest shape of a wider window, by its arms.
+        {"dm_pin_patch_short.jpg", {{Format::DataMatrix, "DF150E0323"}}, true},
         // Two copies of one QR code at two places, and one Data Matrix between them.
         {"several.png",
          {{Format::QrCode, "COPY ME"}, {Format::DataMatrix, "ONCE"}, {Format::QrCode, "COPY ME"}},

@@ -112,22 +112,28 @@ std::vector<TFinder> findFinders(const TBitMatrix& image) {
                 // lines pass through it. Pixel x covers [x, x + 1).
                 float xc = static_cast<float>(cx);
                 float yc = static_cast<float>(y);
-                std::optional<std::pair<int, float>> vertical;
-                std::optional<std::pair<int, float>> horizontal;
+                // Plain values rather than optionals: GCC's uninitialised-use analysis loses track of
+                // optionals assigned in a loop under the thread sanitizer.
+                std::pair<int, float> vertical{0, 0.0f}, horizontal{0, 0.0f};
+                bool centred = false;
                 for (int round = 0; round < 2; ++round) {
+                    centred = false;
                     const int px = static_cast<int>(std::floor(xc));
-                    vertical = crossCheck(image, px, static_cast<int>(std::floor(yc)), 0, 1, maxCount);
-                    if (!vertical) break;
-                    yc = std::floor(yc) + vertical->second;
-                    horizontal = crossCheck(image, px, static_cast<int>(std::floor(yc)), 1, 0, maxCount);
-                    if (!horizontal) break;
-                    xc = static_cast<float>(px) + horizontal->second;
+                    const auto down = crossCheck(image, px, static_cast<int>(std::floor(yc)), 0, 1, maxCount);
+                    if (!down) break;
+                    vertical = *down;
+                    yc = std::floor(yc) + vertical.second;
+                    const auto across = crossCheck(image, px, static_cast<int>(std::floor(yc)), 1, 0, maxCount);
+                    if (!across) break;
+                    horizontal = *across;
+                    xc = static_cast<float>(px) + horizontal.second;
+                    centred = true;
                 }
-                if (vertical && horizontal) {
+                if (centred) {
                     if (crossCheck(image, static_cast<int>(std::floor(xc)), static_cast<int>(std::floor(yc)), 1, 1,
                                    maxCount)) {
                         const TVec centre{xc, yc};
-                        const float moduleSize = static_cast<float>(vertical->first + horizontal->first) / 14.0f;
+                        const float moduleSize = static_cast<float>(vertical.first + horizontal.first) / 14.0f;
                         auto near = std::find_if(finders.begin(), finders.end(), [&](const TFinder& f) {
                             return length(f.centre - centre) < 2.0f * std::max(f.moduleSize, moduleSize);
                         });

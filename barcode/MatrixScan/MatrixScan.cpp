@@ -469,6 +469,36 @@ TBitMatrix window(const TBitMatrix& bits, int left, int top, int width, int heig
     return out;
 }
 
+// A window of the view's grey with each pixel the darkest of its 3 x 3 neighbourhood, thresholded
+// on its own inside a white border: dot-peened dots a pixel or two apart merge into the solid
+// modules the detectors look for.
+std::optional<TBitMatrix> darkenedWindow(const TView& view, int left, int top, int width, int height, int pad) {
+    if (width < THybridBinarizer::MINIMUM_DIMENSION || height < THybridBinarizer::MINIMUM_DIMENSION || left < 0 ||
+        top < 0 || left + width > view.width || top + height > view.height)
+        return std::nullopt;
+    const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    // Across first (each row's pixel and its two neighbours, the row's ends clamped), then down.
+    std::vector<uint8_t> across(w * h);
+    for (size_t y = 0; y < h; ++y) {
+        const uint8_t* in = view.grey.data() + (static_cast<size_t>(top) + y) * static_cast<size_t>(view.width) +
+                            static_cast<size_t>(left);
+        uint8_t* out = across.data() + y * w;
+        for (size_t x = 0; x < w; ++x) out[x] = std::min({in[x], in[x > 0 ? x - 1 : x], in[x + 1 < w ? x + 1 : x]});
+    }
+    std::vector<uint8_t> grey(w * h);
+    for (size_t y = 0; y < h; ++y) {
+        const uint8_t* above = across.data() + (y > 0 ? y - 1 : y) * w;
+        const uint8_t* at = across.data() + y * w;
+        const uint8_t* below = across.data() + (y + 1 < h ? y + 1 : y) * w;
+        uint8_t* out = grey.data() + y * w;
+        for (size_t x = 0; x < w; ++x) out[x] = std::min({above[x], at[x], below[x]});
+    }
+    THybridBinarizer binarizer(TRGBLuminanceSource::fromLuminances(grey, width, height));
+    const TBitMatrix* bits = binarizer.blackMatrix();
+    if (bits == nullptr) return std::nullopt;
+    return window(*bits, 0, 0, width, height, pad);
+}
+
 // The biggest black shape of a window that does not touch the window's edge, with every shape
 // lying inside its box: the solid L of a Data Matrix and the modules it frames, without printed
 // text or a ring beside them that would hold the detector's search box open. Nothing when the
@@ -957,8 +987,8 @@ std::vector<TDetectorResult> sampleFromArms(const TBitMatrix& bits, const TIsola
 
 class TMatrixScan {
 public:
-    TMatrixScan(const ScanOptions& options, const TDeadline& deadline)
-        : FOptions(options), FDeadline(deadline), FHints(hintsFor(options)) {
+    TMatrixScan(const ScanOptions& options, const TDeadline& deadline, bool thorough = true)
+        : FOptions(options), FDeadline(deadline), FHints(hintsFor(options)), FThorough(thorough) {
         FHints.put(TDecodeHintType::TRY_HARDER);
         FWantQr = formatWanted(options, Format::QrCode);
         FWantDm = formatWanted(options, Format::DataMatrix);
@@ -1125,7 +1155,14 @@ private:
                         const int wideBottom = std::min(bits.height(), bottom + margin);
                         const TBitMatrix wide =
                             window(bits, wideLeft, wideTop, wideRight - wideLeft, wideBottom - wideTop, pad);
-                        readShape(wide, bits, view, wideLeft - pad, wideTop - pad, true);
+                        read = readShape(wide, bits, view, wideLeft - pad, wideTop - pad, true);
+                        // Dot-peened marks whose dots stay apart in every halved view: each pixel
+                        // the darkest of its neighbours merges them into modules (thorough scan only).
+                        std::optional<TBitMatrix> merged;
+                        if (!read && FThorough && view.scale < 1)
+                            merged = darkenedWindow(view, left, top, right - left, bottom - top, pad);
+                        if (merged && !tryDataMatrix(*merged, bits, view, left - pad, top - pad))
+                            readShape(*merged, bits, view, left - pad, top - pad);
                     }
                 }
             } catch (const EBarcodeError&) {
@@ -1150,6 +1187,7 @@ private:
     const ScanOptions& FOptions;
     const TDeadline& FDeadline;
     THints FHints;
+    bool FThorough = true; // the slower looks that only the thorough scan takes
     bool FWantQr = false;
     bool FWantDm = false;
     qrcode::TQRDecoder FQrDecoder;
@@ -1227,7 +1265,7 @@ std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions&
 
 std::vector<Symbol> scanMatricesOnce(const TGreyPicture& picture, const ScanOptions& options,
                                      const TDeadline& deadline) {
-    TMatrixScan scan(options, deadline);
+    TMatrixScan scan(options, deadline, false);
     if (!scan.wanted()) return {};
     const std::vector<TViewSource> views = viewsOf(picture);
     if (views.empty()) return {};

@@ -53,6 +53,9 @@ TEST(MatrixScanTest, ReadsWhatTheFastPassMisses) {
         // Text across the symbol's L: the busy patch stops short of the solid edge, the symbol is
         // read from the biggest shape of a wider window, by its arms.
         {"dm_pin_patch_short.jpg", {{Format::DataMatrix, "DF150E0323"}}, true},
+        // A dot-peened mark whose dots stay apart in every view: read once each pixel takes the
+        // darkest of its neighbours, which merges the dots into modules.
+        {"dm_dot_peened.jpg", {{Format::DataMatrix, "HNFHJL002TP0000KAC+A+0A+NNNNNNNNNNN+0220L46HHV63"}}, true},
         // Two copies of one QR code at two places, and one Data Matrix between them.
         {"several.png",
          {{Format::QrCode, "COPY ME"}, {Format::DataMatrix, "ONCE"}, {Format::QrCode, "COPY ME"}},

@@ -169,7 +169,8 @@ std::unique_ptr<TReadResult> TDataBarReader::decodeRow(int rowNumber, const TBit
         if (FSeen.size() > MAX_SEEN) FSeen.pop_front();
     }
     const TDataBarRead* read = FChooser.choose(FReads);
-    return read ? result(read->text, read->start, read->end, rowNumber) : nullptr;
+    if (read == nullptr) return nullptr;
+    return result(read->text, read->start, read->end, rowNumber);
 }
 
 } // namespace barcode

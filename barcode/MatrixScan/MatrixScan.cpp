@@ -756,7 +756,8 @@ std::optional<TEdge> fitArmEdge(const TBitMatrix& shape, const TResultPoint& cor
     const int count = std::clamp(static_cast<int>(length), 8, 64);
     for (int i = 0; i < count; ++i) {
         const float t = length * (0.08f + 0.84f * (static_cast<float>(i) + 0.5f) / static_cast<float>(count));
-        for (float s = 0; s < depth; s += 0.5f) {
+        for (int k = 0; 0.5f * static_cast<float>(k) < depth; ++k) {
+            const float s = 0.5f * static_cast<float>(k);
             const float x = corner.x() + t * along.x() + s * inward.x();
             const float y = corner.y() + t * along.y() + s * inward.y();
             if (darkAt(shape, x, y)) {
@@ -850,17 +851,20 @@ std::vector<TDetectorResult> sampleFromArms(const TBitMatrix& bits, const TIsola
             for (size_t i = 0; i < thicknesses.size(); ++i) {
                 const float t = length * (0.2f + 0.1f * static_cast<float>(i));
                 const TResultPoint from(start.x() + along.x() * t, start.y() + along.y() * t);
-                for (float s = 0.5f; s < length / 4; s += 0.5f)
+                for (int k = 1; 0.5f * static_cast<float>(k) < length / 4; ++k) {
+                    const float s = 0.5f * static_cast<float>(k);
                     if (darkAt(shape, from.x() + s * inward.x(), from.y() + s * inward.y()))
                         thicknesses[i] = s;
                     else if (s > 1.5f)
                         break;
+                }
             }
             std::nth_element(thicknesses.begin(), thicknesses.begin() + 3, thicknesses.end());
             const float thickness = thicknesses[3];
             const float inset = std::max(0.5f, thickness / 2);
             float last = -1;
-            for (float t = 0; t < length * 1.2f; t += 0.5f) {
+            for (int k = 0; 0.5f * static_cast<float>(k) < length * 1.2f; ++k) {
+                const float t = 0.5f * static_cast<float>(k);
                 const float x = start.x() + t * along.x() + inset * inward.x();
                 const float y = start.y() + t * along.y() + inset * inward.y();
                 if (darkAt(shape, x, y))

@@ -272,8 +272,10 @@ TTrace traceEdge(const TBitMatrix& image, TVec origin, TVec along, TVec outward,
     auto centreByEdge = [&](float t) -> std::optional<TVec> {
         const TVec centre = origin + t * direction;
         const TVec outUnit = outSign * quarterTurn(direction);
-        for (float s = 1.5f * recentModule; s > -0.5f * recentModule; s -= STEP)
+        for (int k = 0; 1.5f * recentModule - STEP * static_cast<float>(k) > -0.5f * recentModule; ++k) {
+            const float s = 1.5f * recentModule - STEP * static_cast<float>(k);
             if (darkAt(image, centre + s * outUnit)) return centre + (s - 0.5f * recentModule) * outUnit;
+        }
         return std::nullopt;
     };
     auto steer = [&](TVec corrected) {
@@ -292,7 +294,8 @@ TTrace traceEdge(const TBitMatrix& image, TVec origin, TVec along, TVec outward,
 
     bool dark = true;
     float runStart = 0;
-    for (float t = 0; t < limit; t += STEP) {
+    for (int k = 0; STEP * static_cast<float>(k) < limit; ++k) {
+        const float t = STEP * static_cast<float>(k);
         bool here = darkAt(image, origin + t * direction);
         // A change that does not last a third of a module is noise on an edge.
         if (here != dark && darkAt(image, origin + (t + 0.35f * recentModule) * direction) != here) here = dark;

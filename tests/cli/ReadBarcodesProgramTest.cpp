@@ -115,7 +115,8 @@ TEST(ReadBarcodesProgram, UsageErrorsExitWith64AndSayWhatIsWrong) {
         {{"--bogus", qr}, "--bogus"},
         {{"--formats", "qr,nope", qr},
          "unknown format 'nope' in --formats; valid formats: qr, datamatrix, code128, "
-         "code93, code39, itf, ean13, ean8, upca, upce"},
+         "code93, code39, itf, ean13, ean8, upca, upce, codabar, databar, databarlimited, databarexpanded, microqr, "
+         "rmqr"},
         {{"--formats", "", qr}, "unknown format ''"},
         {{"--jobs", "0", qr}, "--jobs"},
         {{"-j", "two", qr}, "two"},

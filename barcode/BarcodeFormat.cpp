@@ -22,6 +22,10 @@ std::string toString(TBarcodeFormat format) {
     case TBarcodeFormat::RSS_LIMITED: return "RSS_LIMITED";
     case TBarcodeFormat::MICRO_QR: return "MICRO_QR";
     case TBarcodeFormat::RMQR: return "RMQR";
+    case TBarcodeFormat::AZTEC: return "AZTEC";
+    case TBarcodeFormat::MAXICODE: return "MAXICODE";
+    case TBarcodeFormat::PDF_417: return "PDF_417";
+    case TBarcodeFormat::MICRO_PDF417: return "MICRO_PDF417";
     }
     return std::to_string(static_cast<uint32_t>(format));
 }

@@ -8,6 +8,7 @@ namespace barcode {
 
 enum class TBarcodeFormat : uint32_t {
     NONE = 0,
+    AZTEC = 1,
     CODABAR = 2,
     CODE_39 = 4,
     CODE_93 = 8,
@@ -16,6 +17,8 @@ enum class TBarcodeFormat : uint32_t {
     EAN_8 = 64,
     EAN_13 = 128,
     ITF = 256,
+    MAXICODE = 512,
+    PDF_417 = 1024,
     QR_CODE = 2048,
     RSS_14 = 4096,
     RSS_EXPANDED = 8192,
@@ -25,6 +28,7 @@ enum class TBarcodeFormat : uint32_t {
     RSS_LIMITED = 131072,
     MICRO_QR = 262144,
     RMQR = 524288,
+    MICRO_PDF417 = 1048576,
 };
 
 // The symbology's name ("QR_CODE"), or the decimal value for a value outside the list.

@@ -23,7 +23,7 @@ struct TFormatName {
     std::string_view short_; // lower case, without separators
 };
 
-constexpr std::array<TFormatName, 16> FORMAT_NAMES = {{
+constexpr std::array<TFormatName, 20> FORMAT_NAMES = {{
     {Format::QrCode, "QR_CODE", "qrcode"},
     {Format::DataMatrix, "DATA_MATRIX", "datamatrix"},
     {Format::Code128, "CODE_128", "code128"},
@@ -40,6 +40,10 @@ constexpr std::array<TFormatName, 16> FORMAT_NAMES = {{
     {Format::DataBarExpanded, "DATABAR_EXPANDED", "databarexpanded"},
     {Format::MicroQr, "MICRO_QR", "microqr"},
     {Format::Rmqr, "RMQR", "rmqr"},
+    {Format::Pdf417, "PDF417", "pdf417"},
+    {Format::MicroPdf417, "MICRO_PDF417", "micropdf417"},
+    {Format::Aztec, "AZTEC", "aztec"},
+    {Format::MaxiCode, "MAXICODE", "maxicode"},
 }};
 
 // An alpha pixel's grey level: its colour laid over white, then weighed as every colour pixel is,

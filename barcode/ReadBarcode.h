@@ -38,7 +38,11 @@ enum class Format : uint8_t {
     DataBarLimited,  // GS1 DataBar Limited
     DataBarExpanded, // GS1 DataBar Expanded and Expanded Stacked
     MicroQr,
-    Rmqr, // rectangular Micro QR
+    Rmqr,   // rectangular Micro QR
+    Pdf417, // PDF417 and compact (truncated) PDF417
+    MicroPdf417,
+    Aztec, // Aztec Code and Aztec runes
+    MaxiCode,
 };
 
 // Every format, in the order above.
@@ -129,6 +133,15 @@ struct Symbol {
     std::vector<std::vector<uint8_t>> byteSegments; // byte-mode segments of a QR code or Data Matrix
     int structuredAppendSequence = -1;              // -1 when not part of a structured append
     int structuredAppendParity = -1;
+    // A symbol of a message spread over several symbols (structured append, Macro PDF417): its
+    // place from 0, the number of symbols when the symbol says it (else 0), and the message's id.
+    int structuredAppendIndex = -1; // -1 when not part of one
+    int structuredAppendCount = 0;
+    std::string structuredAppendId;
+    int layers = 0;       // Aztec: data layers around the bullseye (0 for a rune)
+    bool compact = false; // compact Aztec, compact (truncated) PDF417
+    bool rune = false;    // Aztec rune: the text is the rune's value, 0 to 255
+    int mode = 0;         // MaxiCode: the symbol's mode, 2 to 6
     // GS1 content (FNC1 in first position, or a symbology that always carries it): the text is the
     // element string with GS separators; gs1Text is its human-readable form "(01)09506000134352(10)AB".
     bool gs1 = false;

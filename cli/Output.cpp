@@ -73,6 +73,16 @@ nlohmann::json symbolJson(const PageSymbol& entry) {
     if (!symbol.ecLevel.empty()) json["ec_level"] = validUtf8(symbol.ecLevel);
     if (!symbol.symbologyIdentifier.empty()) json["symbology_identifier"] = validUtf8(symbol.symbologyIdentifier);
     if (!symbol.addon.empty()) json["addon"] = validUtf8(symbol.addon);
+    if (symbol.structuredAppendIndex >= 0) {
+        nlohmann::json position = {{"index", symbol.structuredAppendIndex}};
+        if (symbol.structuredAppendCount > 0) position["count"] = symbol.structuredAppendCount;
+        if (!symbol.structuredAppendId.empty()) position["id"] = validUtf8(symbol.structuredAppendId);
+        json["structured_append"] = position;
+    }
+    if (symbol.layers > 0) json["layers"] = symbol.layers;
+    if (symbol.compact) json["compact"] = true;
+    if (symbol.rune) json["rune"] = true;
+    if (symbol.mode > 0) json["mode"] = symbol.mode;
     if (symbol.gs1) {
         nlohmann::json elements = nlohmann::json::array();
         for (const barcode::Gs1Element& element : symbol.gs1Elements)
@@ -90,6 +100,17 @@ std::string csvField(std::string_view text) {
     std::string quoted = "\"";
     for (char c : escaped) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
+}
+
+// The structured-append position and the size and mode fields, each empty when it does not apply.
+std::string csvDetails(const barcode::Symbol& symbol) {
+    const auto number = [](int value, bool shown) { return shown ? std::to_string(value) : std::string(); };
+    const bool appended = symbol.structuredAppendIndex >= 0;
+    return number(symbol.structuredAppendIndex, appended) + "," +
+           number(symbol.structuredAppendCount, appended && symbol.structuredAppendCount > 0) + "," +
+           csvField(symbol.structuredAppendId) + "," + number(symbol.layers, symbol.layers > 0) + "," +
+           (symbol.compact ? "true" : "") + "," + (symbol.rune ? "true" : "") + "," +
+           number(symbol.mode, symbol.mode > 0);
 }
 
 std::string pictureName(const PictureResult& result, int page) {
@@ -156,7 +177,10 @@ std::string base64(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-std::string csvHeader() { return "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1\n"; }
+std::string csvHeader() {
+    return "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1"
+           ",structured_append_index,structured_append_count,structured_append_id,layers,compact,rune,mode\n";
+}
 
 namespace {
 
@@ -199,7 +223,7 @@ std::string formatResult(const PictureResult& result, OutputKind kind, bool gs1T
             out += csvField(result.path) + "," + std::to_string(entry.page) + "," + std::string(format) + "," +
                    csvField(symbol.text) + "," + csvField(symbol.ecLevel) + "," + csvField(symbol.symbologyIdentifier) +
                    "," + csvField(symbol.addon) + "," + std::to_string(symbol.orientation) + "," +
-                   csvField(symbol.gs1Text) + "\n";
+                   csvField(symbol.gs1Text) + "," + csvDetails(symbol) + "\n";
             break;
         case OutputKind::Json: break;
         }

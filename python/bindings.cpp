@@ -167,6 +167,21 @@ PYBIND11_MODULE(_readbarcode, m) {
             "gs1_error", [](const barcode::Symbol& s) { return utf8(s.gs1Error); },
             "What is wrong with GS1 content (a check digit, a date, an unknown AI); '' when sound.")
         .def_property_readonly(
+            "structured_append",
+            [](const barcode::Symbol& s) -> py::object {
+                if (s.structuredAppendIndex < 0) return py::none();
+                return py::make_tuple(s.structuredAppendIndex,
+                                      s.structuredAppendCount > 0 ? py::object(py::int_(s.structuredAppendCount))
+                                                                  : py::object(py::none()),
+                                      utf8(s.structuredAppendId));
+            },
+            "For a symbol of a message spread over several: (index from 0, count or None when the symbol "
+            "does not say, message id or ''); None otherwise.")
+        .def_readonly("layers", &barcode::Symbol::layers, "Aztec: data layers around the bullseye; 0 otherwise.")
+        .def_readonly("compact", &barcode::Symbol::compact, "True for compact Aztec and compact PDF417.")
+        .def_readonly("rune", &barcode::Symbol::rune, "True for an Aztec rune, whose text is its value 0-255.")
+        .def_readonly("mode", &barcode::Symbol::mode, "MaxiCode: the symbol's mode, 2 to 6; 0 otherwise.")
+        .def_property_readonly(
             "metadata",
             [](const barcode::Symbol& s) {
                 py::dict metadata;

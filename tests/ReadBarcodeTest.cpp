@@ -142,7 +142,11 @@ TEST(ReadBarcode, FormatNames) {
                                            {"EAN13", Format::Ean13},
                                            {"upc_e", Format::UpcE},
                                            {"itf", Format::Itf},
-                                           {"pdf417", std::nullopt},
+                                           {"PDF-417", Format::Pdf417},
+                                           {"Micro_PDF417", Format::MicroPdf417},
+                                           {"MAXI_CODE", Format::MaxiCode},
+                                           {"aztec", Format::Aztec},
+                                           {"pdf", std::nullopt},
                                            {"", std::nullopt}})
         EXPECT_EQ(parseFormat(c.name), c.format) << c.name;
     for (Format format : allFormats()) EXPECT_EQ(parseFormat(formatName(format)), format);

@@ -1041,7 +1041,7 @@ private:
             if (enough()) break;
             FDeadline.check();
             for (TMatrixRead& read : reader->read(bits, FHints))
-                report(std::move(read.decoded), std::move(read.points), read.format, view, 0, 0);
+                report(std::move(read.decoded), std::move(read.points), read.format, view, 0, 0, read.details);
         }
         if (patches && !enough()) scanPatches(bits, view);
     }
@@ -1176,14 +1176,14 @@ private:
     }
 
     void report(TDecoderResult decoded, std::vector<TResultPoint> points, TBarcodeFormat format, const TView& view,
-                int left, int top) {
+                int left, int top, const TSymbolDetails& details = {}) {
         for (TResultPoint& p : points)
             p = TResultPoint((p.x() + static_cast<float>(left) - view.offset) / view.scale,
                              (p.y() + static_cast<float>(top) - view.offset) / view.scale);
         std::unique_ptr<TReadResult> result =
             TReadResult::fromDecoderResult(std::move(decoded), std::move(points), format);
         if (!result) return;
-        if (std::optional<Symbol> symbol = toSymbol(*result, FOptions);
+        if (std::optional<Symbol> symbol = toSymbol(*result, FOptions, details);
             symbol && formatWanted(FOptions, symbol->format))
             FSymbols.push_back(std::move(*symbol));
     }

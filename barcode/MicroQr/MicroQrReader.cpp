@@ -42,9 +42,11 @@ std::vector<TMatrixRead> TMicroQrReader::read(const TBitMatrix& bits, const THin
                 std::optional<TDecoderResult> decoded = decodeGrid(candidate.grid, &hints);
                 if (!decoded) continue;
                 taken.push_back(candidate.corners);
-                reads.push_back(TMatrixRead{
-                    std::move(*decoded), std::vector<TResultPoint>(candidate.corners.begin(), candidate.corners.end()),
-                    TBarcodeFormat::MICRO_QR});
+                reads.push_back(
+                    TMatrixRead{std::move(*decoded),
+                                std::vector<TResultPoint>(candidate.corners.begin(), candidate.corners.end()),
+                                TBarcodeFormat::MICRO_QR,
+                                {}});
                 break;
             }
         }

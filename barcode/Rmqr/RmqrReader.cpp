@@ -20,7 +20,7 @@ std::vector<TMatrixRead> TRmqrReader::read(const TBitMatrix& bits, const THints&
                        TResultPointHelpers::distance(candidate.points[0], candidate.points[2]) / 2;
         });
         if (seen) continue;
-        reads.push_back({std::move(*decoded), std::move(candidate.points), TBarcodeFormat::RMQR});
+        reads.push_back({std::move(*decoded), std::move(candidate.points), TBarcodeFormat::RMQR, {}});
     }
     return reads;
 }

@@ -35,7 +35,11 @@ bool readOnlyByAddedReaders(Format format) {
     case Format::DataBarLimited:
     case Format::DataBarExpanded:
     case Format::MicroQr:
-    case Format::Rmqr: return true;
+    case Format::Rmqr:
+    case Format::Pdf417:
+    case Format::MicroPdf417:
+    case Format::Aztec:
+    case Format::MaxiCode: return true;
     default: return false;
     }
 }

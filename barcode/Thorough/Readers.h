@@ -4,6 +4,7 @@
 // take every format from here.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "barcode/Common/BitMatrix.h"
@@ -12,6 +13,7 @@
 #include "barcode/OneD/OneDReader.h"
 #include "barcode/ReadBarcode.h"
 #include "barcode/ResultPoint.h"
+#include "barcode/Thorough/Stages.h"
 
 namespace barcode {
 
@@ -23,8 +25,11 @@ std::vector<std::unique_ptr<TOneDReader>> lineReaders(const ScanOptions& options
 // One symbol a two-dimensional reader found in a black-and-white view.
 struct TMatrixRead {
     TDecoderResult decoded;
-    std::vector<TResultPoint> points; // where it was located, in the view's pixels
+    // Where it was located, in the view's pixels: the four corners top-left, top-right,
+    // bottom-right, bottom-left as the symbol reads (or the finder centres the format uses).
+    std::vector<TResultPoint> points;
     TBarcodeFormat format = TBarcodeFormat::NONE;
+    TSymbolDetails details;
 };
 
 // A two-dimensional reader for the matrix stage: every symbol it can read in one view. It never

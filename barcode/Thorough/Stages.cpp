@@ -46,6 +46,10 @@ constexpr TFormatPair FORMAT_PAIRS[] = {
     {Format::DataBarExpanded, TBarcodeFormat::RSS_EXPANDED},
     {Format::MicroQr, TBarcodeFormat::MICRO_QR},
     {Format::Rmqr, TBarcodeFormat::RMQR},
+    {Format::Pdf417, TBarcodeFormat::PDF_417},
+    {Format::MicroPdf417, TBarcodeFormat::MICRO_PDF417},
+    {Format::Aztec, TBarcodeFormat::AZTEC},
+    {Format::MaxiCode, TBarcodeFormat::MAXICODE},
 };
 
 // The identifier that tells a receiving system which symbology (and which options of it) sent the data.
@@ -69,6 +73,10 @@ std::string symbologyIdentifier(const Symbol& symbol, const ScanOptions& options
     case Format::DataBarExpanded: return "]e0";
     case Format::MicroQr: return "]Q1"; // no FNC1 modes
     case Format::Rmqr: return symbol.gs1 ? "]Q3" : "]Q1";
+    case Format::Pdf417:
+    case Format::MicroPdf417: return "]L2";
+    case Format::Aztec: return symbol.gs1 ? "]z1" : "]z0";
+    case Format::MaxiCode: return symbol.mode == 2 || symbol.mode == 3 ? "]U1" : "]U0";
     }
     return {};
 }
@@ -83,7 +91,9 @@ int orientationFromPoints(Format format, const std::vector<Point>& points) {
     } else if (format == Format::DataMatrix && points.size() >= 4) {
         from = 0; // top-left, bottom-left, bottom-right, top-right
         to = 3;
-    } else if ((format == Format::MicroQr || format == Format::Rmqr) && points.size() >= 4) {
+    } else if ((format == Format::MicroQr || format == Format::Rmqr || format == Format::Pdf417 ||
+                format == Format::MicroPdf417 || format == Format::Aztec || format == Format::MaxiCode) &&
+               points.size() >= 4) {
         from = 0; // top-left, top-right, bottom-right, bottom-left
         to = 1;
     } else {
@@ -263,7 +273,7 @@ bool formatWanted(const ScanOptions& options, Format format) {
            std::find(options.formats.begin(), options.formats.end(), format) != options.formats.end();
 }
 
-std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& options) {
+std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& options, const TSymbolDetails& details) {
     const std::optional<Format> format = fromBarcodeFormat(result.format());
     if (!format) return std::nullopt;
     Symbol symbol;
@@ -285,6 +295,12 @@ std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& opt
             symbol.structuredAppendSequence = *sequence;
         if (const int32_t* parity = metadata->getInteger(TResultMetadataType::STRUCTURED_APPEND_PARITY))
             symbol.structuredAppendParity = *parity;
+        // A QR code's sequence byte holds its position (high four bits) and the count less one.
+        if (symbol.format == Format::QrCode && symbol.structuredAppendSequence >= 0) {
+            symbol.structuredAppendIndex = (symbol.structuredAppendSequence >> 4) & 0x0F;
+            symbol.structuredAppendCount = (symbol.structuredAppendSequence & 0x0F) + 1;
+            symbol.structuredAppendId = std::to_string(symbol.structuredAppendParity);
+        }
         if (IByteSegments segments = metadata->getByteSegments(TResultMetadataType::BYTE_SEGMENTS))
             for (int i = 0; i < segments->count(); ++i) symbol.byteSegments.push_back((*segments)[i]);
     }
@@ -295,6 +311,15 @@ std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& opt
         for (const TGs1Element& element : content.elements) symbol.gs1Elements.push_back({element.ai, element.value});
         symbol.gs1Error = content.error;
     }
+    if (details.structuredAppendIndex >= 0) {
+        symbol.structuredAppendIndex = details.structuredAppendIndex;
+        symbol.structuredAppendCount = details.structuredAppendCount;
+        symbol.structuredAppendId = details.structuredAppendId;
+    }
+    symbol.layers = details.layers;
+    symbol.compact = details.compact;
+    symbol.rune = details.rune;
+    symbol.mode = details.mode;
     symbol.symbologyIdentifier = symbologyIdentifier(symbol, options);
     return symbol;
 }

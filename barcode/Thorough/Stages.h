@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "barcode/DecodeHintType.h"
@@ -46,8 +47,23 @@ THints hintsFor(const ScanOptions& options);
 // True when the options let `format` be reported.
 bool formatWanted(const ScanOptions& options, Format format);
 
-// A public symbol made from a reader's result; empty for a format the public surface does not know.
-std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& options);
+// What a two-dimensional symbol tells besides its text; the fields mean what Symbol's fields of
+// the same names mean.
+// The symbol's own readers give them beside the decoded result.
+struct TSymbolDetails {
+    int structuredAppendIndex = -1;
+    int structuredAppendCount = 0;
+    std::string structuredAppendId;
+    int layers = 0;
+    bool compact = false;
+    bool rune = false;
+    int mode = 0;
+};
+
+// A public symbol made from a reader's result and what its reader told besides; empty for a format
+// the public surface does not know.
+std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& options,
+                               const TSymbolDetails& details = {});
 
 // Symbols seen more than once (same format and text at overlapping places) are kept once; the rest
 // is put top to bottom, then left to right.

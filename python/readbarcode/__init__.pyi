@@ -18,6 +18,16 @@ class Format(enum.Enum):
     EAN_8: Format
     UPC_A: Format
     UPC_E: Format
+    CODABAR: Format
+    DATABAR: Format
+    DATABAR_LIMITED: Format
+    DATABAR_EXPANDED: Format
+    MICRO_QR: Format
+    RMQR: Format
+    PDF417: Format
+    MICRO_PDF417: Format
+    AZTEC: Format
+    MAXICODE: Format
     @staticmethod
     def parse(name: str) -> Format: ...
     @property
@@ -46,6 +56,16 @@ class Symbol:
     def gs1_elements(self) -> list[tuple[str, str]]: ...
     @property
     def gs1_error(self) -> str: ...
+    @property
+    def structured_append(self) -> Optional[tuple[int, Optional[int], str]]: ...
+    @property
+    def layers(self) -> int: ...
+    @property
+    def compact(self) -> bool: ...
+    @property
+    def rune(self) -> bool: ...
+    @property
+    def mode(self) -> int: ...
     @property
     def metadata(self) -> dict[str, Any]: ...
 

@@ -116,7 +116,7 @@ TEST(ReadBarcodesProgram, UsageErrorsExitWith64AndSayWhatIsWrong) {
         {{"--formats", "qr,nope", qr},
          "unknown format 'nope' in --formats; valid formats: qr, datamatrix, code128, "
          "code93, code39, itf, ean13, ean8, upca, upce, codabar, databar, databarlimited, databarexpanded, microqr, "
-         "rmqr"},
+         "rmqr, pdf417, micropdf417, aztec, maxicode"},
         {{"--formats", "", qr}, "unknown format ''"},
         {{"--jobs", "0", qr}, "--jobs"},
         {{"-j", "two", qr}, "two"},
@@ -200,8 +200,10 @@ TEST(ReadBarcodesProgram, EveryPageOfATiffIsReadAndNamed) {
     EXPECT_EQ(json[0]["symbols"][1]["format"], "QR_CODE");
 
     EXPECT_EQ(run({"--fast", "--csv", tiff}).out,
-              "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1\n" + tiff +
-                  ",1,EAN_8,96385074,,]E4,,0,\n" + tiff + ",2,QR_CODE," + QR_TEXT + ",M,]Q1,,0,\n");
+              "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1"
+              ",structured_append_index,structured_append_count,structured_append_id,layers,compact,rune,mode\n" +
+                  tiff + ",1,EAN_8,96385074,,]E4,,0,,,,,,,,\n" + tiff + ",2,QR_CODE," + QR_TEXT +
+                  ",M,]Q1,,0,,,,,,,,\n");
 }
 
 // GS1 content: --gs1 lines show its human-readable form, JSON carries its fields under "gs1" (and
@@ -229,10 +231,11 @@ TEST(ReadBarcodesProgram, Gs1ContentInEveryOutput) {
 
     const std::vector<std::string> csv = lines(run({"--csv", gs1, plain}).out);
     ASSERT_EQ(csv.size(), 3u);
-    EXPECT_EQ(csv[0], "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1");
+    EXPECT_EQ(csv[0], "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1,structured_append_"
+                      "index,structured_append_count,structured_append_id,layers,compact,rune,mode");
     EXPECT_TRUE(csv[1].starts_with(gs1 + ",1,DATA_MATRIX,\\x1D01095060001343521720122510ABC123\\x1D21XYZ,,]d2,,"));
-    EXPECT_TRUE(csv[1].ends_with("," + hri)) << csv[1];
-    EXPECT_TRUE(csv[2].ends_with(",]d1,,0,")) << csv[2];
+    EXPECT_TRUE(csv[1].ends_with("," + hri + ",,,,,,,")) << csv[1];
+    EXPECT_TRUE(csv[2].ends_with(",]d1,,0,,,,,,,,")) << csv[2];
 
     // Faulty content keeps its fields and says what is wrong, naming each AI.
     const std::string bad = std::string(TEST_DATA_DIR) + "/gs1/gs1_bad_dm.png";
@@ -261,9 +264,11 @@ TEST(ReadBarcodesProgram, NewlinesCommasAndInvalidUtf8NeverBreakALine) {
                                  "d\n");
 
     const ProgramRun csv = run({"--fast", "--csv", path});
-    EXPECT_EQ(csv.out, "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1\n\"" + shown +
+    EXPECT_EQ(csv.out, "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1,structured_append_"
+                       "index,structured_append_count,structured_append_id,layers,compact,rune,mode\n\"" +
+                           shown +
                            "\",1,QR_CODE,\"a,b\\nc\xc3\xbf\xc3\xbe"
-                           "d\",L,]Q1,,0,\n");
+                           "d\",L,]Q1,,0,,,,,,,,\n");
 
     const ProgramRun json = run({"--fast", "--json", path});
     ASSERT_EQ(lines(json.out).size(), 1u);

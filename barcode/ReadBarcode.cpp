@@ -109,7 +109,8 @@ std::pair<ScanOptions, ScanOptions> splitByReader(const ScanOptions& options) {
     return split;
 }
 
-std::vector<Symbol> scanFast(const TGreyPicture& picture, const ScanOptions& options, bool tryInverted) {
+std::vector<Symbol> scanFast(const TGreyPicture& picture, const ScanOptions& options, bool tryInverted,
+                             const TDeadline& deadline) {
     const auto [model, added] = splitByReader(options);
     std::vector<Symbol> symbols;
     if (options.formats.empty() || !model.formats.empty()) {
@@ -124,7 +125,6 @@ std::vector<Symbol> scanFast(const TGreyPicture& picture, const ScanOptions& opt
     }
     if (!symbols.empty() || added.formats.empty()) return symbols;
     // The other formats: one look at the black-and-white picture, then the rows.
-    const TDeadline deadline(options.timeout);
     symbols = scanMatricesOnce(picture, added, deadline);
     if (symbols.empty()) symbols = scanLinesAcross(picture, added, deadline);
     if (symbols.size() > 1) symbols.resize(1);
@@ -188,7 +188,7 @@ std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options) {
 
     if (options.mode == ScanMode::Fast) {
         try {
-            return scanFast(picture, options, options.inverted.value_or(false));
+            return scanFast(picture, options, options.inverted.value_or(false), deadline);
         } catch (const EBarcodeError&) {
             // A malformed symbol ends the one-pass scan with nothing, as it does in `readbarcode`.
             return {};
@@ -209,7 +209,7 @@ std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options) {
             if (formatWanted(options, format)) matrixOptions.formats.push_back(format);
         if (!matrixOptions.formats.empty()) {
             try {
-                return scanFast(picture, matrixOptions, false);
+                return scanFast(picture, matrixOptions, false, deadline);
             } catch (const EBarcodeError&) {
                 // One bad candidate does not end the thorough scan; the stages below look again.
             }

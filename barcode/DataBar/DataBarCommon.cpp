@@ -1,5 +1,7 @@
 #include "barcode/DataBar/DataBarCommon.h"
 
+#include "barcode/Gs1/Gs1.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -264,14 +266,12 @@ const TDataBarRead* TDataBarChooser::choose(const std::vector<TDataBarRead>& rea
     return best;
 }
 
-char gtinCheckDigit(const std::string& digits) {
-    int sum = 0;
-    const size_t n = digits.size();
-    for (size_t i = 0; i < n; ++i) {
-        const int digit = digits[n - 1 - i] - '0';
-        sum += (i % 2 == 0 ? 3 : 1) * digit;
-    }
-    return static_cast<char>('0' + (10 - sum % 10) % 10);
+std::unique_ptr<TReadResult> dataBarResult(const TDataBarRead& read, int line, TBarcodeFormat format) {
+    const float y = static_cast<float>(line);
+    return std::make_unique<TReadResult>(read.text, std::vector<uint8_t>{},
+                                         std::vector<TResultPoint>{TResultPoint(static_cast<float>(read.start), y),
+                                                                   TResultPoint(static_cast<float>(read.end), y)},
+                                         format);
 }
 
 std::string dataBarDigits(uint64_t value, int count) {
@@ -281,6 +281,12 @@ std::string dataBarDigits(uint64_t value, int count) {
         value /= 10;
     }
     return digits;
+}
+
+std::string gtinElement(uint64_t value) {
+    std::string digits = dataBarDigits(value, 13);
+    digits.push_back(static_cast<char>('0' + gs1CheckDigit(digits)));
+    return "01" + digits;
 }
 
 } // namespace barcode

@@ -3,6 +3,7 @@
 // characters of the DataBar character sets and the GTIN check digit.
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "barcode/Common/BitArray.h"
+#include "barcode/ReadResult.h"
 
 namespace barcode {
 
@@ -94,10 +96,13 @@ private:
     std::vector<std::pair<std::string, int>> FCounts; // bounded
 };
 
-// The GTIN check digit of the digits.
-char gtinCheckDigit(const std::string& digits);
+// The read as the line stage takes it: the text between the read's two ends on the line.
+std::unique_ptr<TReadResult> dataBarResult(const TDataBarRead& read, int line, TBarcodeFormat format);
 
 // `count` decimal digits of value, with leading zeros.
 std::string dataBarDigits(uint64_t value, int count);
+
+// AI 01 and the GTIN whose first 13 digits are `value`, its check digit computed.
+std::string gtinElement(uint64_t value);
 
 } // namespace barcode

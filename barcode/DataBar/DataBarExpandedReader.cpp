@@ -263,11 +263,7 @@ std::unique_ptr<TReadResult> TDataBarExpandedReader::decodeRow(int rowNumber, co
     }
     const TDataBarRead* read = FChooser.choose(FReads);
     if (!read) return nullptr;
-    const float y = static_cast<float>(rowNumber);
-    return std::make_unique<TReadResult>(read->text, std::vector<uint8_t>{},
-                                         std::vector<TResultPoint>{TResultPoint(static_cast<float>(read->start), y),
-                                                                   TResultPoint(static_cast<float>(read->end), y)},
-                                         TBarcodeFormat::RSS_EXPANDED);
+    return dataBarResult(*read, rowNumber, TBarcodeFormat::RSS_EXPANDED);
 }
 
 } // namespace barcode

@@ -132,18 +132,12 @@ std::unique_ptr<TReadResult> TDataBarLimitedReader::decodeRow(int rowNumber, con
         constexpr uint64_t LINKED = 2000000000000u; // a composite component's flag
         if (value >= LINKED) value -= LINKED;
         if (value >= LINKED) continue;
-        std::string digits = dataBarDigits(value, 13);
-        digits.push_back(gtinCheckDigit(digits));
-        FReads.push_back({"01" + digits, r.start(g), r.end(g + 44)});
+        FReads.push_back({gtinElement(value), r.start(g), r.end(g + 44)});
         g += RUNS - 1;
     }
     const TDataBarRead* read = FChooser.choose(FReads);
     if (!read) return nullptr;
-    const float y = static_cast<float>(rowNumber);
-    return std::make_unique<TReadResult>(read->text, std::vector<uint8_t>{},
-                                         std::vector<TResultPoint>{TResultPoint(static_cast<float>(read->start), y),
-                                                                   TResultPoint(static_cast<float>(read->end), y)},
-                                         TBarcodeFormat::RSS_LIMITED);
+    return dataBarResult(*read, rowNumber, TBarcodeFormat::RSS_LIMITED);
 }
 
 } // namespace barcode

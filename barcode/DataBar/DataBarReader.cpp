@@ -114,17 +114,7 @@ std::string TDataBarReader::pairText(const THalf& left, const THalf& right) {
     constexpr uint64_t LINKED = 10000000000000u; // a composite component's flag
     if (value >= LINKED) value -= LINKED;
     if (value >= LINKED) return {};
-    std::string digits = dataBarDigits(value, 13);
-    digits.push_back(gtinCheckDigit(digits));
-    return "01" + digits;
-}
-
-std::unique_ptr<TReadResult> TDataBarReader::result(const std::string& text, int start, int end, int line) const {
-    const float y = static_cast<float>(line);
-    return std::make_unique<TReadResult>(
-        text, std::vector<uint8_t>{},
-        std::vector<TResultPoint>{TResultPoint(static_cast<float>(start), y), TResultPoint(static_cast<float>(end), y)},
-        TBarcodeFormat::RSS_14);
+    return gtinElement(value);
 }
 
 std::unique_ptr<TReadResult> TDataBarReader::decodeRow(int rowNumber, const TBitArray& row, const THints*) {
@@ -170,7 +160,7 @@ std::unique_ptr<TReadResult> TDataBarReader::decodeRow(int rowNumber, const TBit
     }
     const TDataBarRead* read = FChooser.choose(FReads);
     if (read == nullptr) return nullptr;
-    return result(read->text, read->start, read->end, rowNumber);
+    return dataBarResult(*read, rowNumber, TBarcodeFormat::RSS_14);
 }
 
 } // namespace barcode

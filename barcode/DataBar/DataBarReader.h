@@ -35,7 +35,6 @@ public:
 
 private:
     void findHalves(int line);
-    std::unique_ptr<TReadResult> result(const std::string& text, int start, int end, int line) const;
 
     TDataBarRuns FRuns;
     std::vector<THalf> FFound;

@@ -1,7 +1,11 @@
 #include "barcode/DataBar/ExpandedBits.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+
+#include "barcode/DataBar/DataBarCommon.h"
+#include "barcode/Gs1/Gs1.h"
 
 namespace barcode::databar {
 
@@ -38,10 +42,7 @@ private:
 };
 
 void appendNumber(std::string& text, int value, int width) {
-    std::string digits(static_cast<size_t>(width), '0');
-    for (int i = width - 1; i >= 0 && value > 0; --i, value /= 10)
-        digits[static_cast<size_t>(i)] = char('0' + value % 10);
-    text += digits;
+    text += dataBarDigits(static_cast<uint64_t>(std::max(value, 0)), width);
 }
 
 // AI 01 from 13 digits whose first one is `firstDigit` and whose other twelve come in four
@@ -53,12 +54,9 @@ bool appendGtin(std::string& text, TBitReader& reader, int firstDigit) {
         if (value < 0 || value > 999) return false;
         appendNumber(digits, value, 3);
     }
-    // Weights 3, 1, 3, ... from the left: the rightmost of the 13 digits has weight 3.
-    int sum = 0;
-    for (size_t i = 0; i < digits.size(); ++i) sum += (digits[i] - '0') * (i % 2 == 0 ? 3 : 1);
     text += "01";
     text += digits;
-    text += char('0' + (10 - sum % 10) % 10);
+    text += char('0' + gs1CheckDigit(digits));
     return true;
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks layout and lint, builds and runs every test: the unit tests in a
-# normal build; again under AddressSanitizer + UndefinedBehaviorSanitizer, in the clang build that
-# also holds the fuzz targets, each then run for a short, fixed number of runs (at most a minute
-# each) on its seed files; and the code that runs on several threads under ThreadSanitizer.
+# Installs what is missing, checks layout and lint, builds and runs every test: the package and
+# Python tests in a release build; the unit tests under AddressSanitizer + UndefinedBehaviorSanitizer,
+# in the clang build that also holds the fuzz targets, each then run for a short, fixed number of
+# runs (at most a minute each) on its seed files; and the code that runs on several threads under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 started=$SECONDS
@@ -13,8 +14,11 @@ phase() { echo "== $1 (at $((SECONDS - started)) s)"; }
 phase "layout and lint (clang-format, clang-tidy)"
 ./scripts/check-style.sh
 
-phase "unit tests (release build)"
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The release build: the programs, the Python module, the benchmarks and the installed package,
+# with the tests that need an uninstrumented build (the package and the Python module, which a
+# sanitizer runtime cannot be loaded into). The unit tests run in the sanitizer build below.
+phase "package and Python tests (release build)"
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DBARCODE_UNIT_TESTS=OFF >/dev/null
 cmake --build build-test -j2
 ctest --test-dir build-test --output-on-failure -j2
 
@@ -52,9 +56,9 @@ find build-asan/fuzz -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x | sort | xarg
 # ThreadSanitizer: the tests of what shares work among threads (the thorough scan's jobs, scans on
 # several threads at once, readbarcodes -j), and the programs they run.
 phase "threaded tests (ThreadSanitizer)"
-# Line tables only: reports keep their file and line, the build is quicker.
+# -O1 with line tables only: reports keep their file and line, the build is quicker.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBARCODE_TSAN=ON -DBARCODE_BENCH=OFF \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
 cmake --build build-tsan -j2 --target test_scan test_cli
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j2 -R '^(RunJobs|ReadBarcode|MultiFormatReader|Scan|ReadBarcodesProgram|ReadBarcodeProgram|BatchOutput)'

@@ -1,6 +1,7 @@
 #include "barcode/Codabar/CodabarReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace barcode {
@@ -63,9 +64,17 @@ int TCodabarReader::widthsToWord(std::span<const int, 7> widths) {
 }
 
 std::optional<char> TCodabarReader::wordToCharacter(int word) {
-    for (size_t i = 0; i < CODABAR_ENCODINGS.size(); ++i)
-        if (CODABAR_ENCODINGS[i] == word) return CODABAR_ALPHABET[i];
-    return std::nullopt;
+    // Every seven-bit word's character, 0 for none: looked up once per bar of every line.
+    static constexpr std::array<char, 128> CHARACTERS = [] {
+        std::array<char, 128> characters{};
+        for (size_t i = 0; i < CODABAR_ENCODINGS.size(); ++i)
+            characters[static_cast<size_t>(CODABAR_ENCODINGS[i])] = CODABAR_ALPHABET[i];
+        return characters;
+    }();
+    if (word < 0 || word >= static_cast<int>(CHARACTERS.size())) return std::nullopt;
+    const char character = CHARACTERS[static_cast<size_t>(word)];
+    if (character == 0) return std::nullopt;
+    return character;
 }
 
 bool TCodabarReader::readSymbol(size_t first) {

@@ -521,24 +521,14 @@ std::optional<TIsolated> isolateBiggest(const TBitMatrix& bits) {
     };
     std::vector<TRun> runs;
     std::vector<size_t> rowStart(static_cast<size_t>(height) + 1, 0);
-    const std::vector<uint32_t>& words = bits.bits();
-    const size_t rowSize = static_cast<size_t>(bits.rowSize());
+    TBitArray row(width);
     for (int y = 0; y < height; ++y) {
         rowStart[static_cast<size_t>(y)] = runs.size();
-        const uint32_t* row = words.data() + static_cast<size_t>(y) * rowSize;
-        int x = 0;
-        while (x < width) {
-            if ((x & 31) == 0 && row[static_cast<size_t>(x >> 5)] == 0) {
-                x += 32;
-                continue;
-            }
-            if (!bits.getBit(x, y)) {
-                ++x;
-                continue;
-            }
-            const int left = x;
-            while (x < width && bits.getBit(x, y)) ++x;
-            runs.push_back({y, left, x - 1});
+        bits.getRow(y, row);
+        for (int x = row.getNextSet(0); x < width;) {
+            const int end = row.getNextUnset(x);
+            runs.push_back({y, x, end - 1});
+            x = row.getNextSet(end);
         }
     }
     rowStart[static_cast<size_t>(height)] = runs.size();
@@ -608,9 +598,9 @@ std::optional<TIsolated> isolateBiggest(const TBitMatrix& bits) {
             const TShape& owner = shapes[parent[i]];
             if (owner.left >= biggest->left - margin && owner.right <= biggest->right + margin &&
                 owner.top >= biggest->top - margin && owner.bottom <= biggest->bottom + margin)
-                for (int x = run.left; x <= run.right; ++x) out.setBit(x, y, true);
+                out.setRegion(run.left, y, run.right - run.left + 1, 1);
             if (parent[i] != biggestId) continue;
-            for (int x = run.left; x <= run.right; ++x) shape.setBit(x, y, true);
+            shape.setRegion(run.left, y, run.right - run.left + 1, 1);
             if (first < 0) first = run.left;
             last = run.right;
         }
@@ -638,11 +628,40 @@ struct TBox {
     float sideU = 0, sideV = 0;
 };
 
+// The convex hull of the points, counter-clockwise, with the points that lie on its edges.
+std::vector<TResultPoint> convexHull(std::vector<TResultPoint> points) {
+    std::sort(points.begin(), points.end(), [](const TResultPoint& a, const TResultPoint& b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    });
+    points.erase(
+        std::unique(points.begin(), points.end(),
+                    [](const TResultPoint& a, const TResultPoint& b) { return a.x() == b.x() && a.y() == b.y(); }),
+        points.end());
+    if (points.size() < 3) return points;
+    // Row ends lie on pixel centres: the cross products are exact in double.
+    const auto cross = [](const TResultPoint& o, const TResultPoint& a, const TResultPoint& b) {
+        return (double{a.x()} - o.x()) * (double{b.y()} - o.y()) - (double{a.y()} - o.y()) * (double{b.x()} - o.x());
+    };
+    std::vector<TResultPoint> hull;
+    hull.reserve(points.size() + 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        const size_t floor = hull.size();
+        for (const TResultPoint& p : points) {
+            while (hull.size() >= floor + 2 && cross(hull[hull.size() - 2], hull.back(), p) < 0) hull.pop_back();
+            hull.push_back(p);
+        }
+        hull.pop_back(); // the next chain starts with it
+        std::reverse(points.begin(), points.end());
+    }
+    return hull;
+}
+
 std::optional<TBox> smallestBox(const TIsolated& isolated) {
     if (isolated.pixels < 16) return std::nullopt;
     // The turns tried below stay within a quarter turn, where both coordinates of a point change
-    // monotonically along a row; so the row ends give the same extremes as the whole shape.
-    const std::vector<TResultPoint>& shape = isolated.rowEnds;
+    // monotonically along a row; so the row ends give the same extremes as the whole shape, and
+    // so do the corners of their convex hull (points on its edges kept), which are far fewer.
+    const std::vector<TResultPoint> shape = convexHull(isolated.rowEnds);
     constexpr float PI = 3.14159265358979f;
     // The shape's extent along the axes turned by `angle`.
     struct TExtent {

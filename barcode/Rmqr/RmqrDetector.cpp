@@ -89,70 +89,67 @@ std::vector<TFinder> findFinders(const TBitMatrix& image) {
     const int width = image.width();
     const int height = image.height();
     const int maxCount = static_cast<int>(MAX_MODULE) * 3;
-    for (int y = 1; y < height; y += 2) {
-        std::array<int, 5> runs{};
-        int state = 0; // index of the run being counted; even = dark
-        for (int x = 0; x <= width; ++x) {
-            const bool dark = x < width && image.getBit(x, y);
-            if (dark == ((state & 1) == 0)) {
-                ++runs[static_cast<size_t>(state)];
-                continue;
+    // Five runs ending at x (exclusive) on row y.
+    const auto check = [&](const std::array<int, 5>& runs, int x, int y) {
+        if (qrcode::TFinderPatternFinder::isFinderRatio(runs)) {
+            const int cx = x - runs[4] - runs[3] - (runs[2] + 1) / 2;
+            // Centre by the middle of a column, then of a row through it; a second round
+            // because the two middles of a sheared finder meet at its centre only once both
+            // lines pass through it. Pixel x covers [x, x + 1).
+            float xc = static_cast<float>(cx);
+            float yc = static_cast<float>(y);
+            // Plain values rather than optionals: GCC's uninitialised-use analysis loses track of
+            // optionals assigned in a loop under the thread sanitizer.
+            std::pair<int, float> vertical{0, 0.0f}, horizontal{0, 0.0f};
+            bool centred = false;
+            for (int round = 0; round < 2; ++round) {
+                centred = false;
+                const int px = static_cast<int>(std::floor(xc));
+                const auto down = crossCheck(image, px, static_cast<int>(std::floor(yc)), 0, 1, maxCount);
+                if (!down) break;
+                vertical = *down;
+                yc = std::floor(yc) + vertical.second;
+                const auto across = crossCheck(image, px, static_cast<int>(std::floor(yc)), 1, 0, maxCount);
+                if (!across) break;
+                horizontal = *across;
+                xc = static_cast<float>(px) + horizontal.second;
+                centred = true;
             }
-            if (state == 0 && runs[0] == 0) continue; // waiting for the first dark pixel
-            if (state < 4) {
-                ++state;
-                runs[static_cast<size_t>(state)] = 1;
-                continue;
-            }
-            // Five runs ended at x.
-            if (qrcode::TFinderPatternFinder::isFinderRatio(runs)) {
-                const int cx = x - runs[4] - runs[3] - (runs[2] + 1) / 2;
-                // Centre by the middle of a column, then of a row through it; a second round
-                // because the two middles of a sheared finder meet at its centre only once both
-                // lines pass through it. Pixel x covers [x, x + 1).
-                float xc = static_cast<float>(cx);
-                float yc = static_cast<float>(y);
-                // Plain values rather than optionals: GCC's uninitialised-use analysis loses track of
-                // optionals assigned in a loop under the thread sanitizer.
-                std::pair<int, float> vertical{0, 0.0f}, horizontal{0, 0.0f};
-                bool centred = false;
-                for (int round = 0; round < 2; ++round) {
-                    centred = false;
-                    const int px = static_cast<int>(std::floor(xc));
-                    const auto down = crossCheck(image, px, static_cast<int>(std::floor(yc)), 0, 1, maxCount);
-                    if (!down) break;
-                    vertical = *down;
-                    yc = std::floor(yc) + vertical.second;
-                    const auto across = crossCheck(image, px, static_cast<int>(std::floor(yc)), 1, 0, maxCount);
-                    if (!across) break;
-                    horizontal = *across;
-                    xc = static_cast<float>(px) + horizontal.second;
-                    centred = true;
-                }
-                if (centred) {
-                    if (crossCheck(image, static_cast<int>(std::floor(xc)), static_cast<int>(std::floor(yc)), 1, 1,
-                                   maxCount)) {
-                        const TVec centre{xc, yc};
-                        const float moduleSize = static_cast<float>(vertical.first + horizontal.first) / 14.0f;
-                        auto near = std::find_if(finders.begin(), finders.end(), [&](const TFinder& f) {
-                            return length(f.centre - centre) < 2.0f * std::max(f.moduleSize, moduleSize);
-                        });
-                        if (near == finders.end()) {
-                            if (finders.size() < MAX_FINDERS * 4 && moduleSize >= MIN_MODULE &&
-                                moduleSize <= MAX_MODULE)
-                                finders.push_back({centre, moduleSize, 1});
-                        } else {
-                            const float n = static_cast<float>(near->count);
-                            near->centre = (1.0f / (n + 1)) * (n * near->centre + centre);
-                            near->moduleSize = (n * near->moduleSize + moduleSize) / (n + 1);
-                            ++near->count;
-                        }
+            if (centred) {
+                if (crossCheck(image, static_cast<int>(std::floor(xc)), static_cast<int>(std::floor(yc)), 1, 1,
+                               maxCount)) {
+                    const TVec centre{xc, yc};
+                    const float moduleSize = static_cast<float>(vertical.first + horizontal.first) / 14.0f;
+                    auto near = std::find_if(finders.begin(), finders.end(), [&](const TFinder& f) {
+                        return length(f.centre - centre) < 2.0f * std::max(f.moduleSize, moduleSize);
+                    });
+                    if (near == finders.end()) {
+                        if (finders.size() < MAX_FINDERS * 4 && moduleSize >= MIN_MODULE && moduleSize <= MAX_MODULE)
+                            finders.push_back({centre, moduleSize, 1});
+                    } else {
+                        const float n = static_cast<float>(near->count);
+                        near->centre = (1.0f / (n + 1)) * (n * near->centre + centre);
+                        near->moduleSize = (n * near->moduleSize + moduleSize) / (n + 1);
+                        ++near->count;
                     }
                 }
             }
-            // Keep the last dark, light pair.
-            runs = {runs[2], runs[3], runs[4], 1, 0};
-            state = 3;
+        }
+    };
+    TBitArray row(width);
+    for (int y = 1; y < height; y += 2) {
+        image.getRow(y, row);
+        // The runs of the row from its first dark pixel, word by word; every dark run that ends
+        // five runs (dark, light, dark, light, dark) is a possible finder's row.
+        std::array<int, 5> runs{};
+        int darkRuns = 0;
+        for (int x = row.getNextSet(0); x < width;) {
+            const int end = row.getNextUnset(x);
+            runs = {runs[1], runs[2], runs[3], runs[4], end - x};
+            if (++darkRuns >= 3) check(runs, end, y);
+            if (end >= width) break;
+            x = row.getNextSet(end);
+            runs = {runs[1], runs[2], runs[3], runs[4], x - end};
         }
     }
     std::stable_sort(finders.begin(), finders.end(),

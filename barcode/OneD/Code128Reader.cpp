@@ -62,9 +62,9 @@ std::optional<std::array<int, 3>> TCode128Reader::locateStartSymbol(const TBitAr
     const auto range = findPattern(row, 0, false, counters, [&](int patternStart, int end) {
         int bestVariance = AVERAGE_VARIANCE_LIMIT;
         bestMatch = -1;
+        TPatternScorer score(counters, ELEMENT_VARIANCE_LIMIT);
         for (int startCode = CODE_START_A; startCode <= CODE_START_C; ++startCode) {
-            const int variance = scorePattern(counters, firstSix(kSymbolPatterns[static_cast<size_t>(startCode)]),
-                                              ELEMENT_VARIANCE_LIMIT);
+            const int variance = score(firstSix(kSymbolPatterns[static_cast<size_t>(startCode)]));
             if (variance < bestVariance) {
                 bestVariance = variance;
                 bestMatch = startCode;
@@ -81,8 +81,9 @@ std::optional<int> TCode128Reader::decodeSymbol(const TBitArray& row, std::span<
     if (!recordPattern(row, position, counters)) return std::nullopt;
     int bestVariance = AVERAGE_VARIANCE_LIMIT;
     int bestMatch = -1;
+    TPatternScorer score(counters, ELEMENT_VARIANCE_LIMIT);
     for (size_t d = 0; d < kSymbolPatterns.size(); ++d) {
-        const int variance = scorePattern(counters, firstSix(kSymbolPatterns[d]), ELEMENT_VARIANCE_LIMIT);
+        const int variance = score(firstSix(kSymbolPatterns[d]));
         if (variance < bestVariance) {
             bestVariance = variance;
             bestMatch = static_cast<int>(d);

@@ -107,6 +107,41 @@ bool TOneDReader::recordPattern(const TBitArray& row, int start, std::span<int> 
     return position == n || (position == n - 1 && i == end);
 }
 
+int TOneDReader::TPatternScorer::operator()(std::span<const int> pattern) {
+    const size_t n = FCounters.size();
+    if (pattern.size() < n) return INT_MAX;
+    int64_t patternLength = 0;
+    for (size_t i = 0; i < n; ++i) patternLength += pattern[i];
+    if (patternLength != FPatternLength) {
+        // As scorePattern works them out.
+        FPatternLength = patternLength;
+        FTotal = 0;
+        for (size_t i = 0; i < n; ++i) FTotal += FCounters[i];
+        if (FTotal < patternLength || patternLength <= 0) {
+            FUnitBarWidth = -1;
+        } else {
+            FNarrow = FTotal < (int64_t{1} << 23);
+            FUnitBarWidth =
+                FNarrow ? static_cast<uint32_t>(FTotal << FIXED_POINT_SHIFT) / static_cast<uint32_t>(patternLength)
+                        : (FTotal << FIXED_POINT_SHIFT) / patternLength;
+            FLimit = (static_cast<int64_t>(FMaxIndividualVariance) * FUnitBarWidth) >> FIXED_POINT_SHIFT;
+        }
+    }
+    if (FUnitBarWidth < 0) return INT_MAX;
+    int64_t totalVariance = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t counter = static_cast<int64_t>(FCounters[i]) << FIXED_POINT_SHIFT;
+        const int64_t scaled = static_cast<int64_t>(pattern[i]) * FUnitBarWidth;
+        const int64_t variance = counter > scaled ? counter - scaled : scaled - counter;
+        if (variance > FLimit) return INT_MAX;
+        totalVariance += variance;
+    }
+    const int64_t score = FNarrow && totalVariance <= int64_t{UINT32_MAX}
+                              ? static_cast<uint32_t>(totalVariance) / static_cast<uint32_t>(FTotal)
+                              : totalVariance / FTotal;
+    return score < INT_MAX ? static_cast<int>(score) : INT_MAX;
+}
+
 int TOneDReader::scorePattern(std::span<const int> counters, std::span<const int> pattern, int maxIndividualVariance) {
     const size_t n = counters.size();
     if (pattern.size() < n) return INT_MAX;

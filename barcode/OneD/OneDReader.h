@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -38,6 +39,23 @@ public:
     }
     // Fixed-point mismatch of run lengths against a pattern in modules; INT_MAX for no match.
     static int scorePattern(std::span<const int> counters, std::span<const int> pattern, int maxIndividualVariance);
+
+    // scorePattern for one set of counters against many patterns: the parts that depend only on the
+    // counters and the patterns' length in modules are worked out once, for the first pattern of
+    // each length. Gives exactly what scorePattern gives.
+    class TPatternScorer {
+    public:
+        TPatternScorer(std::span<const int> counters, int maxIndividualVariance)
+            : FCounters(counters), FMaxIndividualVariance(maxIndividualVariance) {}
+        int operator()(std::span<const int> pattern);
+
+    private:
+        std::span<const int> FCounters;
+        int FMaxIndividualVariance;
+        int64_t FPatternLength = -1; // of the patterns the values below were worked out for
+        int64_t FTotal = 0, FUnitBarWidth = 0, FLimit = 0;
+        bool FNarrow = false;
+    };
 
 protected:
     // The list of integers a hint holds; nullptr when the hint is missing or holds a value of

@@ -93,8 +93,9 @@ bool TUPCEANReader::decodeDigit(const TBitArray& row, std::span<int, 4> counters
     digit = -1;
     if (!recordPattern(row, rowOffset, counters)) return false;
     int bestVariance = AVERAGE_VARIANCE_LIMIT;
+    TPatternScorer score(counters, ELEMENT_VARIANCE_LIMIT);
     for (size_t i = 0; i < patterns.size(); ++i) {
-        const int variance = scorePattern(counters, patterns[i], ELEMENT_VARIANCE_LIMIT);
+        const int variance = score(patterns[i]);
         if (variance < bestVariance) {
             bestVariance = variance;
             digit = static_cast<int>(i);

@@ -493,15 +493,9 @@ std::optional<THomography> THomography::inverse() const {
     const double det = m[0] * c0 + m[1] * c1 + m[2] * c2;
     if (!std::isfinite(det) || !(std::abs(det) > 1e-15)) return std::nullopt;
     THomography out;
-    out.h = {c0 / det,
-             (m[2] * m[7] - m[1] * m[8]) / det,
-             (m[1] * m[5] - m[2] * m[4]) / det,
-             c1 / det,
-             (m[0] * m[8] - m[2] * m[6]) / det,
-             (m[2] * m[3] - m[0] * m[5]) / det,
-             c2 / det,
-             (m[1] * m[6] - m[0] * m[7]) / det,
-             (m[0] * m[4] - m[1] * m[3]) / det};
+    out.h = {c0 / det, (m[2] * m[7] - m[1] * m[8]) / det, (m[1] * m[5] - m[2] * m[4]) / det,
+             c1 / det, (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
+             c2 / det, (m[1] * m[6] - m[0] * m[7]) / det, (m[0] * m[4] - m[1] * m[3]) / det};
     for (double value : out.h)
         if (!std::isfinite(value)) return std::nullopt;
     return out;
@@ -586,8 +580,7 @@ std::vector<TBullseyeCentre> findBullseyes(const TBitMatrix& image, int maxCandi
             if ((at[1] - at[0]) * 35 < total * 2 || (at[9] - at[8]) * 35 < total * 2) return;
             if (std::abs(at[4] + at[5] - at[1] - at[8]) * 7 > total) return;
             for (const TBullseyeCentre& c : found)
-                if (std::abs(c.x - (at[4] + at[5]) / 2.0f) < 2 * c.module && std::abs(c.y - y) < 2 * c.module)
-                    return;
+                if (std::abs(c.x - (at[4] + at[5]) / 2.0f) < 2 * c.module && std::abs(c.y - y) < 2 * c.module) return;
             if (static_cast<int>(found.size()) >= maxCandidates) return;
             TBullseyeCentre centre;
             if (confirmBullseye(image, at[1], at[8], y, centre)) {
@@ -633,9 +626,7 @@ std::optional<TModeMessage> decodeModeMessage(const std::vector<bool>& bits, boo
     return correctMode(bits, compact, false);
 }
 
-std::optional<TModeMessage> decodeRuneMessage(const std::vector<bool>& bits) {
-    return correctMode(bits, true, true);
-}
+std::optional<TModeMessage> decodeRuneMessage(const std::vector<bool>& bits) { return correctMode(bits, true, true); }
 
 std::optional<TAztecCore> readCore(const TBitMatrix& image, const TBullseyeCentre& centre, bool rune) {
     if (!(centre.module >= 1 && centre.module < 4096)) return std::nullopt;

@@ -96,14 +96,23 @@ struct TArm {
     bool complete = false;
 };
 
-TArm walkArm(const TBitMatrix& image, int x0, int y0, int dx, int dy, int limit) {
+TArm walkArm(const TBitMatrix& image, int x0, int y0, int dx, int dy, int limit, int maxRun) {
     TArm arm;
     int colour = 1;
     int found = 0;
+    int last = 0;
     for (int k = 1; k <= limit; ++k) {
+        if (k - last > (found == 0 ? maxRun / 2 + 1 : maxRun)) {
+            // The outer dark ring needs only its first module; an inner run this long is no ring.
+            if (found < 4) return arm;
+            arm.change[4] = k;
+            arm.complete = true;
+            return arm;
+        }
         const int bit = image.getBit(x0 + k * dx, y0 + k * dy) ? 1 : 0;
         if (bit == colour) continue;
         arm.change[static_cast<size_t>(found++)] = k;
+        last = k;
         colour = bit;
         if (found == 5) {
             arm.complete = true;
@@ -139,8 +148,11 @@ bool bullseyeRuns(const TArm& minus, const TArm& plus, int& total) {
 // Checks the bullseye along (dx, dy) through pixel (x, y); total run length in steps, or 0.
 int crossCheck(const TBitMatrix& image, int x, int y, int dx, int dy, int limit, int& centreOffset2) {
     if (!image.getBit(x, y)) return 0;
-    const TArm plus = walkArm(image, x, y, dx, dy, limit);
-    const TArm minus = walkArm(image, x, y, -dx, -dy, limit);
+    // Runs are at most about 2 modules long (9 of them fill `limit`).
+    const int maxRun = limit / 4 + 2;
+    const TArm plus = walkArm(image, x, y, dx, dy, limit, maxRun);
+    if (!plus.complete) return 0;
+    const TArm minus = walkArm(image, x, y, -dx, -dy, limit, maxRun);
     int total = 0;
     if (!bullseyeRuns(minus, plus, total)) return 0;
     // Twice the offset of the centre run's middle from (x, y), in steps.
@@ -575,7 +587,7 @@ std::vector<TBullseyeCentre> findBullseyes(const TBitMatrix& image, int maxCandi
             if (total < 7) return;
             for (size_t i = 1; i < 8; ++i) {
                 const int run = at[i + 1] - at[i];
-                if (run * 35 < total * 2 || run * 35 > total * 9) return;
+                if (run * 14 < total || run * 14 > total * 3) return;
             }
             if ((at[1] - at[0]) * 35 < total * 2 || (at[9] - at[8]) * 35 < total * 2) return;
             if (std::abs(at[4] + at[5] - at[1] - at[8]) * 7 > total) return;

@@ -127,6 +127,23 @@ TArm walkArm(const TBitMatrix& image, int x0, int y0, int dx, int dy, int limit,
     return arm;
 }
 
+// Seven runs light, dark, light, dark (the centre), light, dark, light of a bullseye, `total`
+// long together: every light-dark pair about two modules (blur thins a lone dark centre and
+// widens the light ring around it, but keeps the pairs), no run over two modules, and the two
+// halves alike.
+bool ringPattern(const std::array<int, 7>& runs, int total) {
+    if (total < 7) return false;
+    for (size_t i = 0; i < 7; ++i) {
+        if (runs[i] * 7 > total * 2) return false;
+        if (i < 6) {
+            const int pair = runs[i] + runs[i + 1];
+            if (pair * 5 < total || pair * 35 > total * 13) return false;
+        }
+        if (std::abs(runs[i] - runs[6 - i]) * 7 * 5 > total * 3 + 35) return false;
+    }
+    return true;
+}
+
 // The seven inner runs through the centre along one direction as (minus arm, plus arm); true
 // when they are alike and the outer dark runs are there. `total` receives their length in steps.
 bool bullseyeRuns(const TArm& minus, const TArm& plus, int& total) {
@@ -137,9 +154,7 @@ bool bullseyeRuns(const TArm& minus, const TArm& plus, int& total) {
                                   plus.change[3] - plus.change[2]};
     total = 0;
     for (int r : runs) total += r;
-    if (total < 7) return false;
-    for (int r : runs)
-        if (r * 35 < total * 2 || r * 35 > total * 9) return false;
+    if (!ringPattern(runs, total)) return false;
     const int outerMinus = minus.change[4] - minus.change[3];
     const int outerPlus = plus.change[4] - plus.change[3];
     return outerMinus * 35 >= total * 2 && outerPlus * 35 >= total * 2;
@@ -585,10 +600,9 @@ std::vector<TBullseyeCentre> findBullseyes(const TBitMatrix& image, int maxCandi
             if ((count - 10) % 2 != 0) return;
             const int total = at[8] - at[1];
             if (total < 7) return;
-            for (size_t i = 1; i < 8; ++i) {
-                const int run = at[i + 1] - at[i];
-                if (run * 14 < total || run * 14 > total * 3) return;
-            }
+            std::array<int, 7> runs{};
+            for (size_t i = 0; i < 7; ++i) runs[i] = at[i + 2] - at[i + 1];
+            if (!ringPattern(runs, total)) return;
             if ((at[1] - at[0]) * 35 < total * 2 || (at[9] - at[8]) * 35 < total * 2) return;
             if (std::abs(at[4] + at[5] - at[1] - at[8]) * 7 > total) return;
             for (const TBullseyeCentre& c : found)

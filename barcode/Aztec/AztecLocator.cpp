@@ -333,7 +333,7 @@ std::optional<THomography> fitRings(const std::vector<TRay>& rays, int rings, do
         g = ls.solve();
         if (!g) return std::nullopt;
         if (pass == 0)
-            for (size_t i = 0; i < points.size(); ++i) keep[i] = edgeResidual(*g, points[i]) < 0.3;
+            for (size_t i = 0; i < points.size(); ++i) keep[i] = edgeResidual(*g, points[i]) < 0.3 ? 1 : 0;
     }
     const auto& s = *g;
     // Pixels -> normalised pixels -> module coordinates, then inverted.
@@ -606,7 +606,9 @@ std::vector<TBullseyeCentre> findBullseyes(const TBitMatrix& image, int maxCandi
             if ((at[1] - at[0]) * 35 < total * 2 || (at[9] - at[8]) * 35 < total * 2) return;
             if (std::abs(at[4] + at[5] - at[1] - at[8]) * 7 > total) return;
             for (const TBullseyeCentre& c : found)
-                if (std::abs(c.x - (at[4] + at[5]) / 2.0f) < 2 * c.module && std::abs(c.y - y) < 2 * c.module) return;
+                if (std::abs(c.x - static_cast<float>(at[4] + at[5]) / 2.0f) < 2 * c.module &&
+                    std::abs(c.y - static_cast<float>(y)) < 2 * c.module)
+                    return;
             if (static_cast<int>(found.size()) >= maxCandidates) return;
             TBullseyeCentre centre;
             if (confirmBullseye(image, at[1], at[8], y, centre)) {

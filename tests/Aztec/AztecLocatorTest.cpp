@@ -182,7 +182,7 @@ TEST(AztecLocator, ModeMessageAtTheCorrectionLimitAndPastIt) {
             TBitMatrix modules = clean;
             // One bit of every other word, the data words among them.
             for (int word = 0; word < errors; ++word) {
-                const auto& p = positions[static_cast<size_t>(word * 2 * 4 + 1)];
+                const auto& p = positions[static_cast<size_t>(word) * 8 + 1];
                 modules.flip(p[0] + half, p[1] + half);
             }
             const double side = modules.width() * 4.0;

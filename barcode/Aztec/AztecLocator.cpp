@@ -717,12 +717,20 @@ std::optional<std::array<TResultPoint, 4>> cornersOf(const THomography& toImage,
     return out;
 }
 
+TAztecCore followGrid(const TBitMatrix& image, const TAztecCore& core) {
+    TAztecCore out = core;
+    out.onGrid = true;
+    const int side = symbolSide(core.compact, core.mode.layers);
+    if (core.onGrid || core.compact || side < 33 || side > 151) return out;
+    out.toImage = followReferenceGrid(image, core.toImage, (side - 1) / 2);
+    return out;
+}
+
 std::optional<TSampledSymbol> sampleSymbol(const TBitMatrix& image, const TAztecCore& core, int variant) {
     const int side = symbolSide(core.compact, core.mode.layers);
     if (side <= 0 || side > 151 || core.mode.rune >= 0) return std::nullopt;
     const int half = (side - 1) / 2;
-    THomography map = core.toImage;
-    if (!core.compact && half >= 16) map = followReferenceGrid(image, core.toImage, half);
+    const THomography map = core.onGrid ? core.toImage : followGrid(image, core).toImage;
     static constexpr std::array<double, SAMPLING_VARIANTS> SCALE{1.0, 1.012, 0.988, 1.025, 0.975};
     const double scale = SCALE[static_cast<size_t>(std::clamp(variant, 0, SAMPLING_VARIANTS - 1))];
     TBitMatrix bits(side, side);

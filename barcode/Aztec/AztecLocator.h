@@ -59,12 +59,17 @@ struct TAztecCore {
     THomography toImage;
     bool compact = true;
     TModeMessage mode;
+    bool onGrid = false; // toImage already follows the reference grid over the whole symbol
 };
 
 // The core around one bullseye centre; every orientation whose marks match is tried until a mode
 // message corrects. With `rune`, only a compact core whose mode message reads as a rune's, with
 // light modules all round it.
 std::optional<TAztecCore> readCore(const TBitMatrix& image, const TBullseyeCentre& centre, bool rune);
+
+// The core with its map carried over the whole symbol: full-range symbols of 16 modules and more
+// from the centre follow their reference grid crossings, ring after ring outwards.
+TAztecCore followGrid(const TBitMatrix& image, const TAztecCore& core);
 
 // The whole symbol sampled from its core, with its corners TL, TR, BR, BL as it reads. `variant`
 // 0 is the plain sampling; 1.. slightly different ones to try when the first does not decode.

@@ -1,6 +1,7 @@
 #include "barcode/Aztec/AztecReader.h"
 
 #include <algorithm>
+#include <array>
 
 #include "barcode/Aztec/AztecDecoder.h"
 #include "barcode/Aztec/AztecLocator.h"
@@ -40,14 +41,23 @@ std::vector<TMatrixRead> TAztecReader::read(const TBitMatrix& bits, const THints
         bool done = false;
         const auto core = readCore(bits, centre, false);
         if (core) {
-            for (int variant = 0; variant < SAMPLING_VARIANTS && !done; ++variant) {
-                auto sampled = sampleSymbol(bits, *core, variant);
-                if (!sampled) break;
-                auto content = decodeSymbol(sampled->symbol);
-                if (!content) continue;
-                reads.push_back({std::move(content->decoded), toPoints(sampled->corners), TBarcodeFormat::AZTEC,
-                                 std::move(content->details)});
-                done = true;
+            // The map that follows the reference grid first, then the core's own map carried out
+            // (in case a crossing was taken for a wrong one); each sampled at a few scales.
+            TAztecCore plain = *core;
+            plain.onGrid = true;
+            const TAztecCore onGrid = followGrid(bits, *core);
+            for (const TAztecCore* attempt : std::array<const TAztecCore*, 2>{&onGrid, &plain}) {
+                if (attempt == &plain && onGrid.toImage.h == plain.toImage.h) break;
+                for (int variant = 0; variant < SAMPLING_VARIANTS && !done; ++variant) {
+                    auto sampled = sampleSymbol(bits, *attempt, variant);
+                    if (!sampled) break;
+                    auto content = decodeSymbol(sampled->symbol);
+                    if (!content) continue;
+                    reads.push_back({std::move(content->decoded), toPoints(sampled->corners), TBarcodeFormat::AZTEC,
+                                     std::move(content->details)});
+                    done = true;
+                }
+                if (done) break;
             }
         }
         if (done || (core && !core->compact)) continue;

@@ -286,7 +286,8 @@ double edgeResidual(const std::array<double, 8>& g, const TEdgePoint& p) {
 
 // The map from module coordinates to pixels fitted to the edges of the first `rings` rings (each
 // edge a square of half side 0.5, 1.5, ... modules).
-std::optional<THomography> fitRings(const std::vector<TRay>& rays, int rings, double cx, double cy, double module) {
+std::optional<THomography> fitRings(const std::vector<TRay>& rays, int rings, double cx, double cy, double module,
+                                    bool affine = false) {
     // The corners are the farthest points of a ring: their direction is the phase of the
     // four-fold part of the edge distance.
     double sx = 0;
@@ -330,6 +331,11 @@ std::optional<THomography> fitRings(const std::vector<TRay>& rays, int rings, do
             ++kept;
         }
         if (kept < 12) return std::nullopt;
+        if (affine) {
+            // Held without perspective: steadier far from the core when the edges are noisy.
+            ls.add({0, 0, 0, 0, 0, 0, 1000, 0}, 0);
+            ls.add({0, 0, 0, 0, 0, 0, 0, 1000}, 0);
+        }
         g = ls.solve();
         if (!g) return std::nullopt;
         if (pass == 0)
@@ -663,12 +669,16 @@ std::optional<TAztecCore> readCore(const TBitMatrix& image, const TBullseyeCentr
     auto fitted = fitRings(rays, 4, centre.x, centre.y, centre.module);
     if (!fitted || ringMismatches(image, *fitted, 0, 4) > 6) return std::nullopt;
     bool compact = true;
+    int rings = 4;
     if (!rune && ringMismatches(image, *fitted, 5, 5) <= 3 && ringMismatches(image, *fitted, 6, 6) <= 4) {
         compact = false;
         if (auto wider = fitRings(rays, 6, centre.x, centre.y, centre.module);
-            wider && ringMismatches(image, *wider, 0, 6) <= 8)
+            wider && ringMismatches(image, *wider, 0, 6) <= 8) {
             fitted = wider;
+            rings = 6;
+        }
     }
+    const auto affine = fitRings(rays, rings, centre.x, centre.y, centre.module, true);
     const int r = compact ? 5 : 7;
     const auto marks = orientationMarks(r);
     std::array<std::pair<int, size_t>, 8> order{};
@@ -699,7 +709,12 @@ std::optional<TAztecCore> readCore(const TBitMatrix& image, const TBullseyeCentr
                     if (std::max(std::abs(u), std::abs(v)) == 6) dark += moduleAt(image, upright, u, v);
             if (dark > 3) continue;
         }
-        return TAztecCore{upright, compact, *mode};
+        TAztecCore core;
+        core.toImage = upright;
+        core.compact = compact;
+        core.mode = *mode;
+        if (affine) core.alternative = affine->after(m[0], m[1], m[2], m[3]);
+        return core;
     }
     return std::nullopt;
 }

@@ -60,6 +60,8 @@ struct TAztecCore {
     bool compact = true;
     TModeMessage mode;
     bool onGrid = false; // toImage already follows the reference grid over the whole symbol
+    // The same fit without perspective, to try when toImage does not read.
+    std::optional<THomography> alternative;
 };
 
 // The core around one bullseye centre; every orientation whose marks match is tried until a mode

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "barcode/Aztec/AztecDecoder.h"
 #include "barcode/Aztec/AztecLocator.h"
@@ -42,14 +43,26 @@ std::vector<TMatrixRead> TAztecReader::read(const TBitMatrix& bits, const THints
         const auto core = readCore(bits, centre, false);
         if (core) {
             // The map that follows the reference grid first, then the core's own map carried out
-            // (in case a crossing was taken for a wrong one); each sampled at a few scales.
-            TAztecCore plain = *core;
-            plain.onGrid = true;
-            const TAztecCore onGrid = followGrid(bits, *core);
-            for (const TAztecCore* attempt : std::array<const TAztecCore*, 2>{&onGrid, &plain}) {
-                if (attempt == &plain && onGrid.toImage.h == plain.toImage.h) break;
+            // (in case a crossing was taken for a wrong one); the same again from the fit without
+            // perspective; each sampled at a few scales.
+            std::vector<TAztecCore> attempts;
+            const auto addAttempts = [&](const TAztecCore& from) {
+                TAztecCore plain = from;
+                plain.onGrid = true;
+                TAztecCore onGrid = followGrid(bits, from);
+                const bool same = onGrid.toImage.h == plain.toImage.h;
+                attempts.push_back(std::move(onGrid));
+                if (!same) attempts.push_back(std::move(plain));
+            };
+            addAttempts(*core);
+            if (core->alternative) {
+                TAztecCore other = *core;
+                other.toImage = *core->alternative;
+                addAttempts(other);
+            }
+            for (const TAztecCore& attempt : attempts) {
                 for (int variant = 0; variant < SAMPLING_VARIANTS && !done; ++variant) {
-                    auto sampled = sampleSymbol(bits, *attempt, variant);
+                    auto sampled = sampleSymbol(bits, attempt, variant);
                     if (!sampled) break;
                     auto content = decodeSymbol(sampled->symbol);
                     if (!content) continue;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "barcode/Aztec/AztecDecoder.h"
 #include "barcode/Aztec/AztecLocator.h"
@@ -45,32 +44,30 @@ std::vector<TMatrixRead> TAztecReader::read(const TBitMatrix& bits, const THints
             // The map that follows the reference grid first, then the core's own map carried out
             // (in case a crossing was taken for a wrong one); the same again from the fit without
             // perspective; each sampled at a few scales.
-            std::vector<TAztecCore> attempts;
-            const auto addAttempts = [&](const TAztecCore& from) {
-                TAztecCore plain = from;
-                plain.onGrid = true;
-                TAztecCore onGrid = followGrid(bits, from);
-                const bool same = onGrid.toImage.h == plain.toImage.h;
-                attempts.push_back(std::move(onGrid));
-                if (!same) attempts.push_back(std::move(plain));
-            };
-            addAttempts(*core);
-            if (core->alternative) {
-                TAztecCore other = *core;
-                other.toImage = *core->alternative;
-                addAttempts(other);
-            }
-            for (const TAztecCore& attempt : attempts) {
-                for (int variant = 0; variant < SAMPLING_VARIANTS && !done; ++variant) {
+            const auto tryMap = [&](const TAztecCore& attempt) {
+                for (int variant = 0; variant < SAMPLING_VARIANTS; ++variant) {
                     auto sampled = sampleSymbol(bits, attempt, variant);
-                    if (!sampled) break;
+                    if (!sampled) return false;
                     auto content = decodeSymbol(sampled->symbol);
                     if (!content) continue;
                     reads.push_back({std::move(content->decoded), toPoints(sampled->corners), TBarcodeFormat::AZTEC,
                                      std::move(content->details)});
-                    done = true;
+                    return true;
                 }
-                if (done) break;
+                return false;
+            };
+            const auto tryFit = [&](const TAztecCore& from) {
+                const TAztecCore onGrid = followGrid(bits, from);
+                if (tryMap(onGrid)) return true;
+                TAztecCore plain = from;
+                plain.onGrid = true;
+                return onGrid.toImage.h != plain.toImage.h && tryMap(plain);
+            };
+            done = tryFit(*core);
+            if (!done && core->alternative) {
+                TAztecCore other = *core;
+                other.toImage = *core->alternative;
+                done = tryFit(other);
             }
         }
         if (done || (core && !core->compact)) continue;

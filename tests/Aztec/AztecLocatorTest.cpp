@@ -244,7 +244,14 @@ TEST(AztecScan, ReadsEachPictureOnce) {
         {"full9.png", "full range, nine layers: the grid lines keep it on track", 9, false, false, {16, 16}},
         {"full9_rot33.png", "full range, nine layers: the grid lines keep it on track", 9, false, false, {110, 24}},
         {"mirrored_persp.png", "mirrored and warped compact symbol", 4, true, false, {119, 12}},
-        {"rune200.png", "200", 0, true, true, {82, 16}}, // turned a quarter clockwise
+        {"rune200.png", "200", 0, true, true, {82, 16}},              // turned a quarter clockwise
+        {"blurred.png", "blurred compact", 3, true, false, {18, 18}}, // the centre module thinned
+        {"noisy_blurred.png",
+         "st3 11 123456789101112131415161718192021222324252627282930313233",
+         4,
+         true,
+         false,
+         {30, 15.4}}, // turned 12 degrees
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -26,3 +26,9 @@ draw maxicode 2 -b MAXICODE -d "not an aztec symbol"
 draw qr 2 -b QRCODE -d "not an aztec symbol"
 convert maxicode.png qr.png -background white -gravity center +append +repage none.png
 rm maxicode.png qr.png
+# Blur thins the lone dark centre module; noise and blur together shake the ring edges.
+zint -b AZTEC --vers=3 -d "blurred compact" --scale=1 -o /tmp/blur.png
+convert /tmp/blur.png -colorspace Gray -bordercolor white -border 12 -resize 150% -blur 0x1.2 blurred.png
+zint -b AZTEC --vers=4 -d "st3 11 123456789101112131415161718192021222324252627282930313233" --scale=1 -o /tmp/noisy.png
+convert /tmp/noisy.png -colorspace Gray -bordercolor white -border 10 -resize 130% -blur 0x0.9 -background white \
+    -rotate 12 -seed 11 -attenuate 0.5 +noise Gaussian -colors 16 noisy_blurred.png

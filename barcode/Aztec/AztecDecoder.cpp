@@ -55,8 +55,8 @@ std::vector<uint8_t> readSpiral(const TAztecSymbol& symbol) {
         const int centre = side / 2;
         for (int i = 0; i < baseCentre; ++i) {
             const int offset = i + i / 15;
-            place[static_cast<size_t>(baseCentre - i - 1)] = centre - offset - 1;
-            place[static_cast<size_t>(baseCentre + i)] = centre + offset + 1;
+            place[static_cast<size_t>(baseCentre) - static_cast<size_t>(i) - 1] = centre - offset - 1;
+            place[static_cast<size_t>(baseCentre) + static_cast<size_t>(i)] = centre + offset + 1;
         }
     }
     auto at = [&](int x, int y) -> uint8_t {
@@ -266,7 +266,7 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
                     else
                         out.put(0x1D);
                 } else {
-                    if (in.remaining() < static_cast<size_t>(4 * n)) break;
+                    if (in.remaining() < 4 * static_cast<size_t>(n)) break;
                     int value = 0;
                     for (int i = 0; i < n; ++i) {
                         const int digit = in.read(4);
@@ -295,7 +295,7 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
                 if (in.remaining() < 11) break;
                 length = in.read(11) + 31;
             }
-            if (in.remaining() < static_cast<size_t>(8 * length)) break; // padding ones read as B/S
+            if (in.remaining() < 8 * static_cast<size_t>(length)) break; // padding ones read as B/S
             if (parsed.header.active()) return std::nullopt;
             for (int i = 0; i < length; ++i) out.put(static_cast<uint8_t>(in.read(8)));
             continue;
@@ -385,7 +385,8 @@ std::optional<TAztecContent> decodeSymbol(const TAztecSymbol& symbol) {
         const int ones = (1 << wordBits) - 1;
         std::vector<uint8_t> bits;
         std::vector<uint8_t> dataBits;
-        bits.reserve(static_cast<size_t>(symbol.dataCodewords * wordBits));
+        bits.reserve(static_cast<size_t>(symbol.dataCodewords) * static_cast<size_t>(wordBits));
+        dataBits.reserve(bits.capacity());
         for (int i = 0; i < symbol.dataCodewords; ++i) {
             const int word = words[static_cast<size_t>(i)];
             for (int b = wordBits - 1; b >= 0; --b) dataBits.push_back(static_cast<uint8_t>((word >> b) & 1));

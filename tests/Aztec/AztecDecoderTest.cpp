@@ -48,6 +48,7 @@ TAztecSymbol symbolOf(const std::string& name) {
     for (int i = -radius + 2; i <= radius - 2; ++i)
         if (compact || i != 0) offsets.push_back(i);
     std::vector<int> mode;
+    mode.reserve(4 * offsets.size());
     for (int i : offsets) mode.push_back(bits.getBit(c + i, c - radius));
     for (int i : offsets) mode.push_back(bits.getBit(c + radius, c + i));
     for (int i : offsets) mode.push_back(bits.getBit(c - i, c + radius));

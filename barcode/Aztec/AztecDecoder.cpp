@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -111,6 +112,16 @@ private:
     size_t FPosition = 0;
 };
 
+// The character set an ECI designator names; raises for one that is not known. GB18030 and
+// UTF-16LE are named here as the shared table does not hold them.
+std::string encodingOfEci(int value) {
+    if (value == 32) return "GB18030";
+    if (value == 33) return "UTF-16LE";
+    const TCharacterSetECI* characterSet = TCharacterSetECI::getCharacterSetECIByValue(value);
+    if (characterSet == nullptr) throw std::invalid_argument("no character set");
+    return characterSet->encodingName();
+}
+
 // Text in the current character set, converted to UTF-8 a run at a time.
 class TTextOut {
 public:
@@ -119,9 +130,9 @@ public:
         FEmpty = false;
     }
     // Raises for a character set the conversion does not know.
-    void setCharacterSet(const TCharacterSetECI* characterSet) {
+    void setEncoding(std::string encodingName) {
         flush();
-        FCharacterSet = characterSet;
+        FEncoding = std::move(encodingName);
     }
     bool empty() const { return FEmpty; }
     std::string finish() {
@@ -132,14 +143,13 @@ public:
 private:
     void flush() {
         if (FPending.empty()) return;
-        FText += TStringUtils::convert(FPending, FCharacterSet != nullptr ? FCharacterSet->encodingName()
-                                                                          : std::string("ISO-8859-1"));
+        FText += TStringUtils::convert(FPending, FEncoding);
         FPending.clear();
     }
 
     std::string FText;
     std::vector<uint8_t> FPending;
-    const TCharacterSetECI* FCharacterSet = nullptr;
+    std::string FEncoding = "ISO-8859-1"; // without an ECI
     bool FEmpty = true;
 };
 
@@ -274,7 +284,7 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
                         value = value * 10 + digit - 2;
                     }
                     // Values from 900 on are not character sets; the current one stays.
-                    if (value < 900) out.setCharacterSet(TCharacterSetECI::getCharacterSetECIByValue(value));
+                    if (value < 900) out.setEncoding(encodingOfEci(value));
                 }
             }
             continue;

@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
               "\x85\xC3\x86\xC3\x87\xC3\x88\xC3\x89"
               "CD"},
         TCase{"controls", true, 2, "tab\there\r\nnul\x01\x1d\x7f^_`|~"}, TCase{"eci_utf8", true, 2, "Grüße, ΑΒΓ"},
-        TCase{"eci_greek", true, 2, "ΑΒΓ αβγ"}),
+        TCase{"eci_greek", true, 2, "ΑΒΓ αβγ"}, TCase{"eci_cyrillic", true, 2, "Привет мир"},
+        TCase{"eci_sjis", true, 2, "テスト漢字abc"}, TCase{"eci_utf16le", true, 4, "UTF16 Ωmega"}),
     [](const auto& info) { return std::string(info.param.fixture); });
 
 TEST(AztecDecoder, Gs1FlagOpensTheMessageAndLaterFlagsAreGroupSeparators) {
@@ -192,6 +193,8 @@ TEST(AztecDecoder, RefusesMalformedSymbols) {
     EXPECT_FALSE(with(true, 5, 1));
     EXPECT_EQ(symbolSide(true, 5), 0);
     EXPECT_EQ(symbolSide(false, 33), 0);
+    // UTF-32 text: a character set the text conversion does not know.
+    EXPECT_FALSE(decodeSymbol(symbolOf("eci_utf32")));
     // An empty grid: every codeword zero is a codeword of the code, but not a stuffed one.
     TAztecSymbol blank{TBitMatrix(15), true, 1, 3};
     EXPECT_FALSE(decodeSymbol(blank));

@@ -177,6 +177,13 @@ TEST(AztecDecoder, CorrectsUpToOneCheckWordShortOfHalfTheCheckWordsThenGivesUp) 
     }
 }
 
+TEST(AztecDecoder, ErrorCorrectionLevelIsTheShareOfCheckCodewords) {
+    const auto content = decodeSymbol(symbolOf("compact1_upper")); // 14 of 17 codewords
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(content->decoded.ECLevel, "82%");
+    EXPECT_EQ(content->decoded.RawBytes.size(), 3u * 6u / 8u + 1u); // the 3 data codewords, packed
+}
+
 TEST(AztecDecoder, RefusesMalformedSymbols) {
     const TAztecSymbol good = symbolOf("compact2_punct");
     ASSERT_TRUE(decodeSymbol(good).has_value());

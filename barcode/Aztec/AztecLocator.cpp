@@ -96,14 +96,23 @@ struct TArm {
     bool complete = false;
 };
 
-TArm walkArm(const TBitMatrix& image, int x0, int y0, int dx, int dy, int limit) {
+TArm walkArm(const TBitMatrix& image, int x0, int y0, int dx, int dy, int limit, int maxRun) {
     TArm arm;
     int colour = 1;
     int found = 0;
+    int last = 0;
     for (int k = 1; k <= limit; ++k) {
+        if (k - last > (found == 0 ? maxRun / 2 + 1 : maxRun)) {
+            // The outer dark ring needs only its first module; an inner run this long is no ring.
+            if (found < 4) return arm;
+            arm.change[4] = k;
+            arm.complete = true;
+            return arm;
+        }
         const int bit = image.getBit(x0 + k * dx, y0 + k * dy) ? 1 : 0;
         if (bit == colour) continue;
         arm.change[static_cast<size_t>(found++)] = k;
+        last = k;
         colour = bit;
         if (found == 5) {
             arm.complete = true;
@@ -118,6 +127,23 @@ TArm walkArm(const TBitMatrix& image, int x0, int y0, int dx, int dy, int limit)
     return arm;
 }
 
+// Seven runs light, dark, light, dark (the centre), light, dark, light of a bullseye, `total`
+// long together: every light-dark pair about two modules (blur thins a lone dark centre and
+// widens the light ring around it, but keeps the pairs), no run over two modules, and the two
+// halves alike.
+bool ringPattern(const std::array<int, 7>& runs, int total) {
+    if (total < 7) return false;
+    for (size_t i = 0; i < 7; ++i) {
+        if (runs[i] * 7 > total * 2) return false;
+        if (i < 6) {
+            const int pair = runs[i] + runs[i + 1];
+            if (pair * 5 < total || pair * 35 > total * 13) return false;
+        }
+        if (std::abs(runs[i] - runs[6 - i]) * 7 * 5 > total * 3 + 35) return false;
+    }
+    return true;
+}
+
 // The seven inner runs through the centre along one direction as (minus arm, plus arm); true
 // when they are alike and the outer dark runs are there. `total` receives their length in steps.
 bool bullseyeRuns(const TArm& minus, const TArm& plus, int& total) {
@@ -128,9 +154,7 @@ bool bullseyeRuns(const TArm& minus, const TArm& plus, int& total) {
                                   plus.change[3] - plus.change[2]};
     total = 0;
     for (int r : runs) total += r;
-    if (total < 7) return false;
-    for (int r : runs)
-        if (r * 35 < total * 2 || r * 35 > total * 9) return false;
+    if (!ringPattern(runs, total)) return false;
     const int outerMinus = minus.change[4] - minus.change[3];
     const int outerPlus = plus.change[4] - plus.change[3];
     return outerMinus * 35 >= total * 2 && outerPlus * 35 >= total * 2;
@@ -139,8 +163,11 @@ bool bullseyeRuns(const TArm& minus, const TArm& plus, int& total) {
 // Checks the bullseye along (dx, dy) through pixel (x, y); total run length in steps, or 0.
 int crossCheck(const TBitMatrix& image, int x, int y, int dx, int dy, int limit, int& centreOffset2) {
     if (!image.getBit(x, y)) return 0;
-    const TArm plus = walkArm(image, x, y, dx, dy, limit);
-    const TArm minus = walkArm(image, x, y, -dx, -dy, limit);
+    // Runs are at most about 2 modules long (9 of them fill `limit`).
+    const int maxRun = limit / 4 + 2;
+    const TArm plus = walkArm(image, x, y, dx, dy, limit, maxRun);
+    if (!plus.complete) return 0;
+    const TArm minus = walkArm(image, x, y, -dx, -dy, limit, maxRun);
     int total = 0;
     if (!bullseyeRuns(minus, plus, total)) return 0;
     // Twice the offset of the centre run's middle from (x, y), in steps.
@@ -493,15 +520,9 @@ std::optional<THomography> THomography::inverse() const {
     const double det = m[0] * c0 + m[1] * c1 + m[2] * c2;
     if (!std::isfinite(det) || !(std::abs(det) > 1e-15)) return std::nullopt;
     THomography out;
-    out.h = {c0 / det,
-             (m[2] * m[7] - m[1] * m[8]) / det,
-             (m[1] * m[5] - m[2] * m[4]) / det,
-             c1 / det,
-             (m[0] * m[8] - m[2] * m[6]) / det,
-             (m[2] * m[3] - m[0] * m[5]) / det,
-             c2 / det,
-             (m[1] * m[6] - m[0] * m[7]) / det,
-             (m[0] * m[4] - m[1] * m[3]) / det};
+    out.h = {c0 / det, (m[2] * m[7] - m[1] * m[8]) / det, (m[1] * m[5] - m[2] * m[4]) / det,
+             c1 / det, (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
+             c2 / det, (m[1] * m[6] - m[0] * m[7]) / det, (m[0] * m[4] - m[1] * m[3]) / det};
     for (double value : out.h)
         if (!std::isfinite(value)) return std::nullopt;
     return out;
@@ -579,15 +600,13 @@ std::vector<TBullseyeCentre> findBullseyes(const TBitMatrix& image, int maxCandi
             if ((count - 10) % 2 != 0) return;
             const int total = at[8] - at[1];
             if (total < 7) return;
-            for (size_t i = 1; i < 8; ++i) {
-                const int run = at[i + 1] - at[i];
-                if (run * 35 < total * 2 || run * 35 > total * 9) return;
-            }
+            std::array<int, 7> runs{};
+            for (size_t i = 0; i < 7; ++i) runs[i] = at[i + 2] - at[i + 1];
+            if (!ringPattern(runs, total)) return;
             if ((at[1] - at[0]) * 35 < total * 2 || (at[9] - at[8]) * 35 < total * 2) return;
             if (std::abs(at[4] + at[5] - at[1] - at[8]) * 7 > total) return;
             for (const TBullseyeCentre& c : found)
-                if (std::abs(c.x - (at[4] + at[5]) / 2.0f) < 2 * c.module && std::abs(c.y - y) < 2 * c.module)
-                    return;
+                if (std::abs(c.x - (at[4] + at[5]) / 2.0f) < 2 * c.module && std::abs(c.y - y) < 2 * c.module) return;
             if (static_cast<int>(found.size()) >= maxCandidates) return;
             TBullseyeCentre centre;
             if (confirmBullseye(image, at[1], at[8], y, centre)) {
@@ -633,9 +652,7 @@ std::optional<TModeMessage> decodeModeMessage(const std::vector<bool>& bits, boo
     return correctMode(bits, compact, false);
 }
 
-std::optional<TModeMessage> decodeRuneMessage(const std::vector<bool>& bits) {
-    return correctMode(bits, true, true);
-}
+std::optional<TModeMessage> decodeRuneMessage(const std::vector<bool>& bits) { return correctMode(bits, true, true); }
 
 std::optional<TAztecCore> readCore(const TBitMatrix& image, const TBullseyeCentre& centre, bool rune) {
     if (!(centre.module >= 1 && centre.module < 4096)) return std::nullopt;

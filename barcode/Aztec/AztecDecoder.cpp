@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -55,8 +56,8 @@ std::vector<uint8_t> readSpiral(const TAztecSymbol& symbol) {
         const int centre = side / 2;
         for (int i = 0; i < baseCentre; ++i) {
             const int offset = i + i / 15;
-            place[static_cast<size_t>(baseCentre - i - 1)] = centre - offset - 1;
-            place[static_cast<size_t>(baseCentre + i)] = centre + offset + 1;
+            place[static_cast<size_t>(baseCentre) - static_cast<size_t>(i) - 1] = centre - offset - 1;
+            place[static_cast<size_t>(baseCentre) + static_cast<size_t>(i)] = centre + offset + 1;
         }
     }
     auto at = [&](int x, int y) -> uint8_t {
@@ -111,6 +112,16 @@ private:
     size_t FPosition = 0;
 };
 
+// The character set an ECI designator names; raises for one that is not known. GB18030 and
+// UTF-16LE are named here as the shared table does not hold them.
+std::string encodingOfEci(int value) {
+    if (value == 32) return "GB18030";
+    if (value == 33) return "UTF-16LE";
+    const TCharacterSetECI* characterSet = TCharacterSetECI::getCharacterSetECIByValue(value);
+    if (characterSet == nullptr) throw std::invalid_argument("no character set");
+    return characterSet->encodingName();
+}
+
 // Text in the current character set, converted to UTF-8 a run at a time.
 class TTextOut {
 public:
@@ -119,9 +130,9 @@ public:
         FEmpty = false;
     }
     // Raises for a character set the conversion does not know.
-    void setCharacterSet(const TCharacterSetECI* characterSet) {
+    void setEncoding(std::string encodingName) {
         flush();
-        FCharacterSet = characterSet;
+        FEncoding = std::move(encodingName);
     }
     bool empty() const { return FEmpty; }
     std::string finish() {
@@ -132,14 +143,13 @@ public:
 private:
     void flush() {
         if (FPending.empty()) return;
-        FText += TStringUtils::convert(FPending, FCharacterSet != nullptr ? FCharacterSet->encodingName()
-                                                                          : std::string("ISO-8859-1"));
+        FText += TStringUtils::convert(FPending, FEncoding);
         FPending.clear();
     }
 
     std::string FText;
     std::vector<uint8_t> FPending;
-    const TCharacterSetECI* FCharacterSet = nullptr;
+    std::string FEncoding = "ISO-8859-1"; // without an ECI
     bool FEmpty = true;
 };
 
@@ -266,7 +276,7 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
                     else
                         out.put(0x1D);
                 } else {
-                    if (in.remaining() < static_cast<size_t>(4 * n)) break;
+                    if (in.remaining() < 4 * static_cast<size_t>(n)) break;
                     int value = 0;
                     for (int i = 0; i < n; ++i) {
                         const int digit = in.read(4);
@@ -274,7 +284,7 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
                         value = value * 10 + digit - 2;
                     }
                     // Values from 900 on are not character sets; the current one stays.
-                    if (value < 900) out.setCharacterSet(TCharacterSetECI::getCharacterSetECIByValue(value));
+                    if (value < 900) out.setEncoding(encodingOfEci(value));
                 }
             }
             continue;
@@ -295,7 +305,7 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
                 if (in.remaining() < 11) break;
                 length = in.read(11) + 31;
             }
-            if (in.remaining() < static_cast<size_t>(8 * length)) break; // padding ones read as B/S
+            if (in.remaining() < 8 * static_cast<size_t>(length)) break; // padding ones read as B/S
             if (parsed.header.active()) return std::nullopt;
             for (int i = 0; i < length; ++i) out.put(static_cast<uint8_t>(in.read(8)));
             continue;
@@ -385,7 +395,8 @@ std::optional<TAztecContent> decodeSymbol(const TAztecSymbol& symbol) {
         const int ones = (1 << wordBits) - 1;
         std::vector<uint8_t> bits;
         std::vector<uint8_t> dataBits;
-        bits.reserve(static_cast<size_t>(symbol.dataCodewords * wordBits));
+        bits.reserve(static_cast<size_t>(symbol.dataCodewords) * static_cast<size_t>(wordBits));
+        dataBits.reserve(bits.capacity());
         for (int i = 0; i < symbol.dataCodewords; ++i) {
             const int word = words[static_cast<size_t>(i)];
             for (int b = wordBits - 1; b >= 0; --b) dataBits.push_back(static_cast<uint8_t>((word >> b) & 1));

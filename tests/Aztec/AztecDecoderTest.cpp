@@ -48,6 +48,7 @@ TAztecSymbol symbolOf(const std::string& name) {
     for (int i = -radius + 2; i <= radius - 2; ++i)
         if (compact || i != 0) offsets.push_back(i);
     std::vector<int> mode;
+    mode.reserve(4 * offsets.size());
     for (int i : offsets) mode.push_back(bits.getBit(c + i, c - radius));
     for (int i : offsets) mode.push_back(bits.getBit(c + radius, c + i));
     for (int i : offsets) mode.push_back(bits.getBit(c - i, c + radius));
@@ -111,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
               "\x85\xC3\x86\xC3\x87\xC3\x88\xC3\x89"
               "CD"},
         TCase{"controls", true, 2, "tab\there\r\nnul\x01\x1d\x7f^_`|~"}, TCase{"eci_utf8", true, 2, "Grüße, ΑΒΓ"},
-        TCase{"eci_greek", true, 2, "ΑΒΓ αβγ"}),
+        TCase{"eci_greek", true, 2, "ΑΒΓ αβγ"}, TCase{"eci_cyrillic", true, 2, "Привет мир"},
+        TCase{"eci_sjis", true, 2, "テスト漢字abc"}, TCase{"eci_utf16le", true, 4, "UTF16 Ωmega"}),
     [](const auto& info) { return std::string(info.param.fixture); });
 
 TEST(AztecDecoder, Gs1FlagOpensTheMessageAndLaterFlagsAreGroupSeparators) {
@@ -175,6 +177,13 @@ TEST(AztecDecoder, CorrectsUpToOneCheckWordShortOfHalfTheCheckWordsThenGivesUp) 
     }
 }
 
+TEST(AztecDecoder, ErrorCorrectionLevelIsTheShareOfCheckCodewords) {
+    const auto content = decodeSymbol(symbolOf("compact1_upper")); // 14 of 17 codewords
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(content->decoded.ECLevel, "82%");
+    EXPECT_EQ(content->decoded.RawBytes.size(), 3u * 6u / 8u + 1u); // the 3 data codewords, packed
+}
+
 TEST(AztecDecoder, RefusesMalformedSymbols) {
     const TAztecSymbol good = symbolOf("compact2_punct");
     ASSERT_TRUE(decodeSymbol(good).has_value());
@@ -191,6 +200,8 @@ TEST(AztecDecoder, RefusesMalformedSymbols) {
     EXPECT_FALSE(with(true, 5, 1));
     EXPECT_EQ(symbolSide(true, 5), 0);
     EXPECT_EQ(symbolSide(false, 33), 0);
+    // UTF-32 text: a character set the text conversion does not know.
+    EXPECT_FALSE(decodeSymbol(symbolOf("eci_utf32")));
     // An empty grid: every codeword zero is a codeword of the code, but not a stuffed one.
     TAztecSymbol blank{TBitMatrix(15), true, 1, 3};
     EXPECT_FALSE(decodeSymbol(blank));
@@ -239,6 +250,24 @@ TEST(AztecDecoder, BitStreams) {
              return b;
          }(),
          std::string(31, 'x')},
+        {"latches among upper, lower, mixed and digit; binary shift returns to mixed",
+         bitsOf({{29, 5},
+                 {20, 5},
+                 {28, 5},
+                 {2, 5},
+                 {29, 5},
+                 {31, 5},
+                 {1, 5},
+                 {0x41, 8},
+                 {21, 5},
+                 {29, 5},
+                 {2, 5},
+                 {28, 5},
+                 {30, 5},
+                 {3, 4},
+                 {14, 4},
+                 {3, 5}}),
+         "@aA\\A1B"},
         {"padding ones after the data end it", bitsOf({{2, 5}, {31, 5}, {31, 5}, {1, 1}}), "A"},
         {"FNC1 first is the GS1 flag",
          bitsOf({{0, 5}, {0, 5}, {0, 3}, {30, 5}, {2, 4}, {3, 4}, {0, 4}, {0, 5}, {0, 3}, {4, 4}}),

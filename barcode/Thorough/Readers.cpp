@@ -1,5 +1,6 @@
 #include "barcode/Thorough/Readers.h"
 
+#include "barcode/Aztec/AztecReader.h"
 #include "barcode/Codabar/CodabarReader.h"
 #include "barcode/MicroQr/MicroQrReader.h"
 #include "barcode/DataBar/DataBarExpandedReader.h"
@@ -25,6 +26,7 @@ std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& opt
     [[maybe_unused]] const auto want = [&](Format f) { return formatWanted(options, f); };
     if (want(Format::MicroQr)) readers.push_back(std::make_unique<microqr::TMicroQrReader>());
     if (want(Format::Rmqr)) readers.push_back(std::make_unique<rmqr::TRmqrReader>());
+    if (want(Format::Aztec)) readers.push_back(std::make_unique<aztec::TAztecReader>());
     return readers;
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+// The Aztec reader of the matrix stage: every Aztec symbol and rune in one black-and-white view.
+
+#include "barcode/Thorough/Readers.h"
+
+namespace barcode::aztec {
+
+class TAztecReader : public TMatrixReader {
+public:
+    std::vector<TMatrixRead> read(const TBitMatrix& bits, const THints& hints) override;
+};
+
+} // namespace barcode::aztec

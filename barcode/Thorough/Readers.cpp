@@ -1,6 +1,7 @@
 #include "barcode/Thorough/Readers.h"
 
 #include "barcode/Codabar/CodabarReader.h"
+#include "barcode/MaxiCode/MaxiCodeReader.h"
 #include "barcode/MicroQr/MicroQrReader.h"
 #include "barcode/DataBar/DataBarExpandedReader.h"
 #include "barcode/DataBar/DataBarLimitedReader.h"
@@ -25,6 +26,7 @@ std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& opt
     [[maybe_unused]] const auto want = [&](Format f) { return formatWanted(options, f); };
     if (want(Format::MicroQr)) readers.push_back(std::make_unique<microqr::TMicroQrReader>());
     if (want(Format::Rmqr)) readers.push_back(std::make_unique<rmqr::TRmqrReader>());
+    if (want(Format::MaxiCode)) readers.push_back(std::make_unique<maxicode::TMaxiCodeReader>());
     return readers;
 }
 

@@ -46,7 +46,7 @@ double ringUnit(const std::array<double, 11>& runs) {
     for (int k = 0; k < 11; ++k) {
         const double r = runs[static_cast<size_t>(k)];
         if (k == 5) {
-            if (r < 0.8 * unit || r > 3.2 * unit) return 0;
+            if (r < 1.2 * unit || r > 3.2 * unit) return 0;
         } else if (r < 0.4 * unit || r > 1.8 * unit) {
             return 0;
         }
@@ -114,7 +114,17 @@ struct TPlacement {
     double a[2][2];
     double cx;
     double cy;
-    T2 map(double u, double v) const { return {cx + a[0][0] * u + a[0][1] * v, cy + a[1][0] * u + a[1][1] * v}; }
+    // Perspective: the offset in pixels is divided by 1 + g x + h y, x and y the offset over `module`.
+    double g = 0;
+    double h = 0;
+    double module = 1;
+    T2 map(double u, double v) const {
+        const double x = a[0][0] * u + a[0][1] * v;
+        const double y = a[1][0] * u + a[1][1] * v;
+        const double w = 1 + (g * x + h * y) / module;
+        if (!(w > 0.2)) return {-1, -1};
+        return {cx + x / w, cy + y / w};
+    }
 };
 
 TPlacement place(const TPose& pose, double angle, bool mirrored, double scale) {
@@ -360,7 +370,11 @@ std::vector<TBullseye> findBullseyes(const TBitMatrix& bits) {
             const double cy = y + 0.5 + offset;
             double hUnit = 0;
             if (!lineThrough(bits, cx, cy, 1, 0, unit * 12, offset, hUnit)) continue;
-            found.push_back({cx + offset, cy, (hUnit + vUnit) / 2});
+            // A true centre stays put: the row already crossed it.
+            if (std::abs(offset) > unit) continue;
+            const double x = cx + offset;
+            if (!lineThrough(bits, x, cy, 0, 1, unit * 12, offset, vUnit) || std::abs(offset) > unit) continue;
+            found.push_back({x, cy + offset, (hUnit + vUnit) / 2});
         }
     }
     if (found.size() > MAX_BULLSEYES) found.resize(MAX_BULLSEYES);
@@ -381,24 +395,36 @@ std::vector<TMatrixRead> TMaxiCodeReader::read(const TBitMatrix& bits, const THi
         std::optional<TMaxiCodeContent> content;
         TPlacement placement{};
         double pitch = ROW_PITCHES[0];
-        for (const TTurn& turn : findTurns(bits, *pose)) {
+        const double module = std::sqrt(std::abs(pose->m[0][0] * pose->m[1][1] - pose->m[0][1] * pose->m[1][0]));
+        const auto attempt = [&](const TTurn& turn, double dTurn, double scale, double rowPitch, double g, double h) {
+            placement = place(*pose, turn.angle + dTurn, turn.mirrored, scale);
+            placement.g = g;
+            placement.h = h;
+            placement.module = module;
+            auto codewords = gridCodewords(sampleGrid(bits, placement, rowPitch));
+            if (!codewords || !correctPrimary(*codewords)) return false;
+            content = decodeCodewords(*codewords);
+            pitch = rowPitch;
+            return content.has_value();
+        };
+        const auto tryTurn = [&](const TTurn& turn) {
+            // Small changes of scale, turn and row pitch first, then perspective.
             static constexpr std::array<double, 5> SCALES = {1.0, 0.985, 1.015, 0.97, 1.03};
             static constexpr std::array<double, 3> TURNS = {0.0, -0.012, 0.012};
             for (double rowPitch : ROW_PITCHES)
                 for (double scale : SCALES)
-                    for (double dTurn : TURNS) {
-                        placement = place(*pose, turn.angle + dTurn, turn.mirrored, scale);
-                        auto codewords = gridCodewords(sampleGrid(bits, placement, rowPitch));
-                        if (!codewords || !correctPrimary(*codewords)) continue;
-                        content = decodeCodewords(*codewords);
-                        if (content) {
-                            pitch = rowPitch;
-                            goto decoded;
-                        }
-                    }
-        }
-        continue;
-    decoded:
+                    for (double dTurn : TURNS)
+                        if (attempt(turn, dTurn, scale, rowPitch, 0, 0)) return true;
+            static constexpr std::array<double, 6> TILTS = {-0.004, 0.004, -0.008, 0.008, -0.012, 0.012};
+            for (double g : TILTS)
+                for (double h : TILTS)
+                    if (attempt(turn, 0, 1, ROW_PITCHES[0], g, h)) return true;
+            for (double g : TILTS)
+                if (attempt(turn, 0, 1, ROW_PITCHES[0], g, 0) || attempt(turn, 0, 1, ROW_PITCHES[0], 0, g)) return true;
+            return false;
+        };
+        const auto turns = findTurns(bits, *pose);
+        if (!std::any_of(turns.begin(), turns.end(), tryTurn)) continue;
         {
             const double top = -(CENTRE_ROW + 0.5) * pitch;
             const double bottom = (GRID_HEIGHT - CENTRE_ROW - 0.5) * pitch;

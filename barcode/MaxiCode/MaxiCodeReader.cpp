@@ -264,58 +264,117 @@ std::optional<TPose> measurePose(const TBitMatrix& bits, double cx, double cy, d
     return pose;
 }
 
-// The turns (and mirroring) at which the orientation modules all or nearly all match: the middle
-// of each run of best-scoring angles.
+// The turns (and mirroring) and scales at which the orientation modules all or nearly all match:
+// the middle of each run of best-scoring angles. The bullseye's size relative to the modules varies
+// between printers, so scales from 0.76 to 1.32 of the rings' measure are searched.
 struct TTurn {
     double angle;
     bool mirrored;
+    double scale;
+    int run; // how many angle steps scored best together: longer is surer
 };
 
 std::vector<TTurn> findTurns(const TBitMatrix& bits, const TPose& pose) {
-    constexpr int STEPS = 720;
+    constexpr int STEPS = 360;
+    constexpr int SCALE_STEPS = 15;
     std::vector<TTurn> turns;
-    std::array<std::array<int, STEPS>, 2> scores{};
+    std::vector<int> scores(static_cast<size_t>(SCALE_STEPS * 2 * STEPS));
     int best = 0;
-    for (int mirror = 0; mirror < 2; ++mirror)
-        for (int k = 0; k < STEPS; ++k) {
-            const TPlacement p = place(pose, 2 * std::numbers::pi * k / STEPS, mirror == 1, 1.0);
-            int score = 0;
-            for (const TFixedModule& f : ORIENTATION) {
-                const T2 g = gridPoint(f.row, f.column, ROW_PITCHES[0]);
-                if (sample(bits, p.map(g.x, g.y)) == f.dark) ++score;
+    for (int si = 0; si < SCALE_STEPS; ++si)
+        for (int mirror = 0; mirror < 2; ++mirror)
+            for (int k = 0; k < STEPS; ++k) {
+                const TPlacement p = place(pose, 2 * std::numbers::pi * k / STEPS, mirror == 1, 0.76 + 0.04 * si);
+                int score = 0;
+                for (const TFixedModule& f : ORIENTATION) {
+                    const T2 g = gridPoint(f.row, f.column, ROW_PITCHES[0]);
+                    if (sample(bits, p.map(g.x, g.y)) == f.dark) ++score;
+                }
+                scores[static_cast<size_t>((si * 2 + mirror) * STEPS + k)] = score;
+                best = std::max(best, score);
             }
-            scores[static_cast<size_t>(mirror)][static_cast<size_t>(k)] = score;
-            best = std::max(best, score);
-        }
     if (best < 16) return turns;
-    for (int mirror = 0; mirror < 2; ++mirror) {
-        const auto& s = scores[static_cast<size_t>(mirror)];
-        // Runs of the best score, taken circularly from a place below it.
-        int start = -1;
-        for (int k = 0; k < STEPS; ++k)
-            if (s[static_cast<size_t>(k)] < best) {
-                start = k;
-                break;
-            }
-        if (start < 0) continue; // every angle scores alike: no turn to tell
-        int runBegin = -1;
-        for (int i = 1; i <= STEPS; ++i) {
-            const int k = (start + i) % STEPS;
-            const bool top = s[static_cast<size_t>(k)] == best;
-            if (top && runBegin < 0) runBegin = i;
-            if (!top && runBegin >= 0) {
-                const double middle = start + (runBegin + i - 1) / 2.0;
-                turns.push_back({2 * std::numbers::pi * middle / STEPS, mirror == 1});
-                runBegin = -1;
+    for (int si = 0; si < SCALE_STEPS; ++si)
+        for (int mirror = 0; mirror < 2; ++mirror) {
+            const int* s = scores.data() + static_cast<size_t>((si * 2 + mirror) * STEPS);
+            // Runs of the best score, taken circularly from a place below it.
+            int start = -1;
+            for (int k = 0; k < STEPS; ++k)
+                if (s[k] < best) {
+                    start = k;
+                    break;
+                }
+            if (start < 0) continue; // every angle scores alike: no turn to tell
+            int runBegin = -1;
+            for (int i = 1; i <= STEPS; ++i) {
+                const int k = (start + i) % STEPS;
+                const bool top = s[k] == best && i < STEPS;
+                if (top && runBegin < 0) runBegin = i;
+                if (!top && runBegin >= 0) {
+                    const double middle = start + (runBegin + i - 1) / 2.0;
+                    turns.push_back({2 * std::numbers::pi * middle / STEPS, mirror == 1, 0.76 + 0.04 * si, i - runBegin});
+                    runBegin = -1;
+                }
             }
         }
-        if (runBegin >= 0) {
-            const double middle = start + (runBegin + STEPS) / 2.0;
-            turns.push_back({2 * std::numbers::pi * middle / STEPS, mirror == 1});
-        }
-    }
-    if (turns.size() > 4) turns.resize(4);
+    std::stable_sort(turns.begin(), turns.end(), [](const TTurn& a, const TTurn& b) { return a.run > b.run; });
+    if (turns.size() > 6) turns.resize(6);
     return turns;
+}
+
+// How well a placement sits on the modules: samples a third of a module from each module's centre
+// that agree with it (a placement off the centres puts them across module edges).
+int sharpness(const TBitMatrix& bits, const TPlacement& p, double rowPitch) {
+    static constexpr std::array<T2, 6> AROUND = {
+        {{0.3, 0}, {-0.3, 0}, {0.15, 0.26}, {-0.15, 0.26}, {0.15, -0.26}, {-0.15, -0.26}}};
+    int score = 0;
+    for (int r = 0; r < GRID_HEIGHT; ++r)
+        for (int c = 0; c < GRID_WIDTH - (r & 1); ++c) {
+            const T2 g = gridPoint(r, c, rowPitch);
+            const bool centre = sample(bits, p.map(g.x, g.y));
+            for (const T2& d : AROUND)
+                if (sample(bits, p.map(g.x + d.x, g.y + d.y)) == centre) ++score;
+        }
+    return score;
+}
+
+// Coordinate descent on the placement's shape, centre and perspective to the sharpest fit; for
+// tilted and warped pictures, whose modules drift off the bullseye's affine placement outward.
+TPlacement refine(const TBitMatrix& bits, TPlacement p, double rowPitch) {
+    double steps[8] = {0.02, 0.02, 0.02, 0.02, 0.3, 0.3, 0.003, 0.003};
+    const double norm = std::sqrt(std::abs(p.a[0][0] * p.a[1][1] - p.a[0][1] * p.a[1][0]));
+    const auto param = [&](TPlacement& q, int i) -> double& {
+        switch (i) {
+        case 0: return q.a[0][0];
+        case 1: return q.a[0][1];
+        case 2: return q.a[1][0];
+        case 3: return q.a[1][1];
+        case 4: return q.cx;
+        case 5: return q.cy;
+        case 6: return q.g;
+        default: return q.h;
+        }
+    };
+    int best = sharpness(bits, p, rowPitch);
+    for (int round = 0; round < 10; ++round) {
+        bool improved = false;
+        for (int i = 0; i < 8; ++i) {
+            const double step = steps[i] * (i < 6 ? norm : 1);
+            for (const double sign : {1.0, -1.0}) {
+                TPlacement q = p;
+                param(q, i) += sign * step;
+                const int score = sharpness(bits, q, rowPitch);
+                if (score > best) {
+                    best = score;
+                    p = q;
+                    improved = true;
+                    break;
+                }
+            }
+        }
+        if (!improved)
+            for (double& step : steps) step /= 2;
+    }
+    return p;
 }
 
 TBitMatrix sampleGrid(const TBitMatrix& bits, const TPlacement& p, double rowPitch) {
@@ -397,7 +456,7 @@ std::vector<TMatrixRead> TMaxiCodeReader::read(const TBitMatrix& bits, const THi
         double pitch = ROW_PITCHES[0];
         const double module = std::sqrt(std::abs(pose->m[0][0] * pose->m[1][1] - pose->m[0][1] * pose->m[1][0]));
         const auto attempt = [&](const TTurn& turn, double dTurn, double scale, double rowPitch, double g, double h) {
-            placement = place(*pose, turn.angle + dTurn, turn.mirrored, scale);
+            placement = place(*pose, turn.angle + dTurn, turn.mirrored, scale * turn.scale);
             placement.g = g;
             placement.h = h;
             placement.module = module;
@@ -409,12 +468,24 @@ std::vector<TMatrixRead> TMaxiCodeReader::read(const TBitMatrix& bits, const THi
         };
         const auto tryTurn = [&](const TTurn& turn) {
             // Small changes of scale, turn and row pitch first, then perspective.
-            static constexpr std::array<double, 5> SCALES = {1.0, 0.985, 1.015, 0.97, 1.03};
+            static constexpr std::array<double, 5> SCALES = {1.0, 0.98, 1.02, 0.96, 1.04};
             static constexpr std::array<double, 3> TURNS = {0.0, -0.012, 0.012};
             for (double rowPitch : ROW_PITCHES)
                 for (double scale : SCALES)
                     for (double dTurn : TURNS)
                         if (attempt(turn, dTurn, scale, rowPitch, 0, 0)) return true;
+            // The sharpest placement near the first one, then perspectives.
+            {
+                TPlacement start = place(*pose, turn.angle, turn.mirrored, turn.scale);
+                start.module = module;
+                placement = refine(bits, start, ROW_PITCHES[0]);
+                auto codewords = gridCodewords(sampleGrid(bits, placement, ROW_PITCHES[0]));
+                if (codewords && correctPrimary(*codewords)) {
+                    content = decodeCodewords(*codewords);
+                    pitch = ROW_PITCHES[0];
+                    if (content) return true;
+                }
+            }
             static constexpr std::array<double, 6> TILTS = {-0.004, 0.004, -0.008, 0.008, -0.012, 0.012};
             for (double g : TILTS)
                 for (double h : TILTS)

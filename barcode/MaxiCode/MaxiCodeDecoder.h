@@ -17,9 +17,9 @@ constexpr int GRID_HEIGHT = 33;
 constexpr int CODEWORD_COUNT = 144;
 
 struct TMaxiCodeContent {
-    std::string text; // UTF-8; modes 2 and 3 with the primary message placed into it
-    int mode = 0;     // 2..6
-    bool enhanced = false; // mode 5: enhanced error correction of the secondary message
+    std::string text;               // UTF-8; modes 2 and 3 with the primary message placed into it
+    int mode = 0;                   // 2..6
+    bool enhanced = false;          // mode 5: enhanced error correction of the secondary message
     int structuredAppendIndex = -1; // 0-based
     int structuredAppendCount = 0;
     int errorsCorrected = 0;
@@ -41,5 +41,7 @@ bool correctPrimary(std::array<int, CODEWORD_COUNT>& codewords);
 // data are well formed.
 std::optional<TMaxiCodeContent> decodeCodewords(std::array<int, CODEWORD_COUNT> codewords);
 std::optional<TMaxiCodeContent> decodeGrid(const TBitMatrix& grid);
+// The content of codewords taken as correct (no Reed-Solomon step): mode, primary message and data.
+std::optional<TMaxiCodeContent> interpretCodewords(const std::array<int, CODEWORD_COUNT>& codewords);
 
 } // namespace barcode::maxicode

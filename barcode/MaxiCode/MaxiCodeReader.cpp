@@ -26,12 +26,24 @@ struct TFixedModule {
     int column;
     bool dark;
 };
-constexpr std::array<TFixedModule, 18> ORIENTATION = {{{9, 10, true},   {9, 11, true},   {10, 11, true},
-                                                      {9, 16, false},  {9, 17, false},  {10, 17, false},
-                                                      {15, 7, true},   {16, 7, false},  {16, 8, true},
-                                                      {16, 20, true},  {16, 21, false}, {17, 20, true},
-                                                      {22, 10, true},  {23, 10, true},  {22, 11, false},
-                                                      {22, 17, true},  {23, 17, true},  {23, 16, false}}};
+constexpr std::array<TFixedModule, 18> ORIENTATION = {{{9, 10, true},
+                                                       {9, 11, true},
+                                                       {10, 11, true},
+                                                       {9, 16, false},
+                                                       {9, 17, false},
+                                                       {10, 17, false},
+                                                       {15, 7, true},
+                                                       {16, 7, false},
+                                                       {16, 8, true},
+                                                       {16, 20, true},
+                                                       {16, 21, false},
+                                                       {17, 20, true},
+                                                       {22, 10, true},
+                                                       {23, 10, true},
+                                                       {22, 11, false},
+                                                       {22, 17, true},
+                                                       {23, 17, true},
+                                                       {23, 16, false}}};
 
 // Eleven runs across the bullseye: dark, light, dark, light, dark, the light centre, then the same
 // mirrored. Their unit (a ring's width) when they fit, 0 otherwise.
@@ -76,8 +88,8 @@ bool transitions(const TBitMatrix& bits, double x, double y, double dx, double d
 
 // Checks the ring pattern through (x, y) both ways along (dx, dy); the offset of the centre along
 // that line and the unit when it fits.
-bool lineThrough(const TBitMatrix& bits, double x, double y, double dx, double dy, double maxDistance,
-                 double& offset, double& unit) {
+bool lineThrough(const TBitMatrix& bits, double x, double y, double dx, double dy, double maxDistance, double& offset,
+                 double& unit) {
     if (bits.getBit(static_cast<int>(x), static_cast<int>(y))) return false;
     std::array<double, 6> a{};
     std::array<double, 6> b{};
@@ -206,7 +218,8 @@ std::optional<TPose> measurePose(const TBitMatrix& bits, double cx, double cy, d
         }
         if (n < 10) return std::nullopt;
         const auto det3 = [](const double q[3][3]) {
-            return q[0][0] * (q[1][1] * q[2][2] - q[1][2] * q[2][1]) - q[0][1] * (q[1][0] * q[2][2] - q[1][2] * q[2][0]) +
+            return q[0][0] * (q[1][1] * q[2][2] - q[1][2] * q[2][1]) -
+                   q[0][1] * (q[1][0] * q[2][2] - q[1][2] * q[2][0]) +
                    q[0][2] * (q[1][0] * q[2][1] - q[1][1] * q[2][0]);
         };
         const double d = det3(s);
@@ -311,7 +324,8 @@ std::vector<TTurn> findTurns(const TBitMatrix& bits, const TPose& pose) {
                 if (top && runBegin < 0) runBegin = i;
                 if (!top && runBegin >= 0) {
                     const double middle = start + (runBegin + i - 1) / 2.0;
-                    turns.push_back({2 * std::numbers::pi * middle / STEPS, mirror == 1, 0.76 + 0.04 * si, i - runBegin});
+                    turns.push_back(
+                        {2 * std::numbers::pi * middle / STEPS, mirror == 1, 0.76 + 0.04 * si, i - runBegin});
                     runBegin = -1;
                 }
             }
@@ -414,7 +428,8 @@ std::vector<TBullseye> findBullseyes(const TBitMatrix& bits) {
         for (int i = 1; i + 10 < runCount; i += 2) {
             std::array<double, 11> runs{};
             for (int k = 0; k < 11; ++k)
-                runs[static_cast<size_t>(k)] = starts[static_cast<size_t>(i + k + 1)] - starts[static_cast<size_t>(i + k)];
+                runs[static_cast<size_t>(k)] =
+                    starts[static_cast<size_t>(i + k + 1)] - starts[static_cast<size_t>(i + k)];
             const double unit = ringUnit(runs);
             if (unit == 0) continue;
             const double cx = (starts[static_cast<size_t>(i + 5)] + starts[static_cast<size_t>(i + 6)]) / 2.0;

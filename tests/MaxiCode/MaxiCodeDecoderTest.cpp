@@ -50,12 +50,28 @@ TEST(MaxiCodeDecoder, ModesAndCharacterSets) {
     } cases[] = {
         // Mode 2 with the "[)>" RS "01" GS "vv" header: the primary message goes after it.
         {"mode2.txt", 2, false,
-         "[)>\x1E" "01\x1D" "96152382802\x1D" "840\x1D" "001\x1D" "1Z00004951\x1DUPSN\x1D" "06X610\x1D" "159\x1D"
-         "1234567\x1D" "1/1\x1D" "10.1\x1DY\x1D\x1DPHOENIX\x1D" "AZ\x1E\x04"},
+         "[)>\x1E"
+         "01\x1D"
+         "96152382802\x1D"
+         "840\x1D"
+         "001\x1D"
+         "1Z00004951\x1DUPSN\x1D"
+         "06X610\x1D"
+         "159\x1D"
+         "1234567\x1D"
+         "1/1\x1D"
+         "10.1\x1DY\x1D\x1DPHOENIX\x1D"
+         "AZ\x1E\x04"},
         // A postcode shorter than 9 digits keeps its length; no header: primary first.
-        {"mode2_short.txt", 2, false, "1234\x1D" "840\x1D" "001\x1DShort postcode"},
+        {"mode2_short.txt", 2, false,
+         "1234\x1D"
+         "840\x1D"
+         "001\x1DShort postcode"},
         // A mode-3 postcode shorter than 6 characters is padded with spaces, kept as they are.
-        {"mode3.txt", 3, false, "B1050 \x1D" "056\x1D" "999\x1DSecondary text here"},
+        {"mode3.txt", 3, false,
+         "B1050 \x1D"
+         "056\x1D"
+         "999\x1DSecondary text here"},
         // Latch B, SHIFT A, 2SHIFT A, 3SHIFT A, locks into C, D and E, numeric shift.
         {"mode4_sets.txt", 4, false,
          "Abc aaaAaaaAAaaaAAAaaa \xC3\x80\xC3\x81\xC3\x82\xC3\x83\xC3\x84\xC3\x85 "
@@ -63,9 +79,13 @@ TEST(MaxiCodeDecoder, ModesAndCharacterSets) {
         {"mode5.txt", 5, true, "Enhanced error correction 0123"},
         {"mode6.txt", 6, false, "READER PROGRAM"},
         // Without an ECI bytes are ISO-8859-1; ECI 7 is ISO-8859-5, ECI 26 UTF-8.
-        {"latin1.txt", 4, false, "Gr\xC3\xBC\xC3\x9F" "e \xC2\xB1"},
+        {"latin1.txt", 4, false,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xC2\xB1"},
         {"eci7.txt", 4, false, "\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C"},
-        {"eci26.txt", 4, false, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"},
+        {"eci26.txt", 4, false,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x82\xAC"},
     };
     for (const auto& c : cases) {
         const auto content = decodeGrid(loadDump(c.file));

@@ -34,7 +34,11 @@ TEST(MaxiCodeScan, ReadsEachPictureOnce) {
         {"upright.png", "UPRIGHT MaxiCode 12345", 4},
         {"turned33.png", "UPRIGHT MaxiCode 12345", 4},
         {"mirrored.png", "UPRIGHT MaxiCode 12345", 4},
-        {"tilted.png", "152382802\x1D" "840\x1D" "001\x1DTilted mode 2", 2},
+        {"tilted.png",
+         "152382802\x1D"
+         "840\x1D"
+         "001\x1DTilted mode 2",
+         2},
         {"small.png", "small", 5},
     };
     for (const auto& c : cases) {

@@ -331,7 +331,7 @@ std::vector<TTurn> findTurns(const TBitMatrix& bits, const TPose& pose) {
             }
         }
     std::stable_sort(turns.begin(), turns.end(), [](const TTurn& a, const TTurn& b) { return a.run > b.run; });
-    if (turns.size() > 6) turns.resize(6);
+    if (turns.size() > 4) turns.resize(4);
     return turns;
 }
 
@@ -481,6 +481,7 @@ std::vector<TMatrixRead> TMaxiCodeReader::read(const TBitMatrix& bits, const THi
             pitch = rowPitch;
             return content.has_value();
         };
+        int refined = 0;
         const auto tryTurn = [&](const TTurn& turn) {
             // Small changes of scale, turn and row pitch first, then perspective.
             static constexpr std::array<double, 5> SCALES = {1.0, 0.98, 1.02, 0.96, 1.04};
@@ -489,8 +490,9 @@ std::vector<TMatrixRead> TMaxiCodeReader::read(const TBitMatrix& bits, const THi
                 for (double scale : SCALES)
                     for (double dTurn : TURNS)
                         if (attempt(turn, dTurn, scale, rowPitch, 0, 0)) return true;
-            // The sharpest placement near the first one, then perspectives.
-            {
+            // The sharpest placement near the first one, then perspectives; the costly refinement
+            // for the two likeliest turns only.
+            if (refined++ < 2) {
                 TPlacement start = place(*pose, turn.angle, turn.mirrored, turn.scale);
                 start.module = module;
                 placement = refine(bits, start, ROW_PITCHES[0]);

@@ -12,8 +12,8 @@ namespace barcode::maxicode {
 namespace {
 
 constexpr int MAX_BULLSEYES = 12;
-// Radius of the middle of the outer dark ring, in modules.
-constexpr double OUTER_RING_RADIUS = 4.0;
+// Radius of the middle of the middle dark ring, in modules (the outer one may merge with modules).
+constexpr double RING_RADIUS = 2.5;
 // The bullseye's centre in the module grid: the place of row 16, module 14.
 constexpr double CENTRE_COLUMN = 14.5;
 constexpr double CENTRE_ROW = 16.0;
@@ -48,21 +48,26 @@ constexpr std::array<TFixedModule, 18> ORIENTATION = {{{9, 10, true},
 // Eleven runs across the bullseye: dark, light, dark, light, dark, the light centre, then the same
 // mirrored. Their unit (a ring's width) when they fit, 0 otherwise.
 double ringUnit(const std::array<double, 11>& runs) {
+    // The outer ring may merge with a dark module beside it: only its inner edge counts.
     double left = 0;
     double right = 0;
-    for (int k = 0; k < 5; ++k) left += runs[static_cast<size_t>(k)];
-    for (int k = 6; k < 11; ++k) right += runs[static_cast<size_t>(k)];
-    const double unit = (left + right) / 10;
+    for (int k = 1; k < 5; ++k) left += runs[static_cast<size_t>(k)];
+    for (int k = 6; k < 10; ++k) right += runs[static_cast<size_t>(k)];
+    const double unit = (left + right) / 8;
     if (unit < 0.75) return 0;
     if (std::abs(left - right) > std::max(2.0, 0.3 * std::min(left, right))) return 0;
     for (int k = 0; k < 11; ++k) {
         const double r = runs[static_cast<size_t>(k)];
         if (k == 5) {
-            if (r < 1.2 * unit || r > 3.2 * unit) return 0;
-        } else if (r < 0.4 * unit || r > 1.8 * unit) {
+            if (r < 0.8 * unit || r > 3.2 * unit) return 0;
+        } else if (r < 0.4 * unit || ((k != 0 && k != 10) && r > 1.8 * unit)) {
             return 0;
         }
     }
+    // The centre is not narrower than a gap: a window shifted by a ring has the true centre among
+    // its gaps (in small pictures the two may come out alike; the later checks settle those).
+    const double widestGap = std::max({runs[1], runs[3], runs[7], runs[9]});
+    if (runs[5] < widestGap - 0.5) return 0;
     return unit;
 }
 
@@ -174,10 +179,10 @@ std::optional<TPose> measurePose(const TBitMatrix& bits, double cx, double cy, d
             std::array<double, 6> t{};
             good[static_cast<size_t>(k)] = false;
             if (!transitions(bits, cx, cy, std::cos(angle), std::sin(angle), maxDistance, t)) continue;
-            const double r3 = (t[4] + t[5]) / 2;
+            const double r1 = (t[0] + t[1]) / 2;
             const double r2 = (t[2] + t[3]) / 2;
-            if (r3 <= 0 || r2 / r3 < 0.5 || r2 / r3 > 0.75) continue;
-            radius[static_cast<size_t>(k)] = r3;
+            if (r2 <= 0 || r1 / r2 < 0.25 || r1 / r2 > 0.55) continue;
+            radius[static_cast<size_t>(k)] = r2;
             good[static_cast<size_t>(k)] = true;
         }
         if (pass == 2) break;
@@ -264,8 +269,8 @@ std::optional<TPose> measurePose(const TBitMatrix& bits, double cx, double cy, d
         vx = 0;
         vy = 1;
     }
-    const double s1 = 1 / std::sqrt(l1) / OUTER_RING_RADIUS;
-    const double s2 = 1 / std::sqrt(l2) / OUTER_RING_RADIUS;
+    const double s1 = 1 / std::sqrt(l1) / RING_RADIUS;
+    const double s2 = 1 / std::sqrt(l2) / RING_RADIUS;
     TPose pose;
     pose.cx = cx;
     pose.cy = cy;

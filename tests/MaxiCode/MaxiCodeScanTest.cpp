@@ -40,6 +40,8 @@ TEST(MaxiCodeScan, ReadsEachPictureOnce) {
          "001\x1DTilted mode 2",
          2},
         {"small.png", "small", 5},
+        // About 2 px a module, turned 47 degrees: the outer ring runs into the modules beside it.
+        {"tiny_turned47.png", "lower case text here", 4},
     };
     for (const auto& c : cases) {
         const auto symbols = maxiCodes(std::string("maxicode/") + c.file);

@@ -12,6 +12,9 @@ namespace barcode::maxicode {
 
 namespace {
 
+// An index computed in int arithmetic (never negative here).
+constexpr size_t idx(int i) { return static_cast<size_t>(i); }
+
 // Codeword * 6 + bit of every module, row by row (odd rows are shifted right by half a module and
 // have 29 modules).
 constexpr int MODULE_BITS[GRID_HEIGHT][GRID_WIDTH] = {
@@ -369,7 +372,7 @@ std::optional<std::array<int, CODEWORD_COUNT>> gridCodewords(const TBitMatrix& g
     for (int r = 0; r < GRID_HEIGHT; ++r)
         for (int c = 0; c < GRID_WIDTH; ++c) {
             const int bit = MODULE_BITS[r][c];
-            if (bit >= 0 && grid.getBit(c, r)) codewords[static_cast<size_t>(bit / 6)] |= 1 << (bit % 6);
+            if (bit >= 0 && grid.getBit(c, r)) codewords[idx(bit / 6)] |= 1 << (bit % 6);
         }
     return codewords;
 }
@@ -396,15 +399,13 @@ std::optional<TMaxiCodeContent> decodeCodewords(std::array<int, CODEWORD_COUNT> 
         // The secondary message is two interleaved blocks: odd and even positions.
         for (int half = 0; half < 2; ++half) {
             std::vector<int> block;
-            for (int k = half; k < secondaryData; k += 2) block.push_back(codewords[static_cast<size_t>(20 + k)]);
-            for (int k = half; k < secondaryCheck; k += 2)
-                block.push_back(codewords[static_cast<size_t>(20 + secondaryData + k)]);
+            for (int k = half; k < secondaryData; k += 2) block.push_back(codewords[idx(20 + k)]);
+            for (int k = half; k < secondaryCheck; k += 2) block.push_back(codewords[idx(20 + secondaryData + k)]);
             int corrected = 0;
             if (!correctBlock(block, secondaryCheck / 2, secondaryCheck / 4, corrected)) return std::nullopt;
             size_t at = 0;
-            for (int k = half; k < secondaryData; k += 2) codewords[static_cast<size_t>(20 + k)] = block[at++];
-            for (int k = half; k < secondaryCheck; k += 2)
-                codewords[static_cast<size_t>(20 + secondaryData + k)] = block[at++];
+            for (int k = half; k < secondaryData; k += 2) codewords[idx(20 + k)] = block[at++];
+            for (int k = half; k < secondaryCheck; k += 2) codewords[idx(20 + secondaryData + k)] = block[at++];
         }
         auto content = interpretCodewords(codewords);
         if (!content) return std::nullopt;

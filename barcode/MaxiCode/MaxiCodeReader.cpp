@@ -11,6 +11,9 @@ namespace barcode::maxicode {
 
 namespace {
 
+// An index computed in int arithmetic (never negative here).
+constexpr size_t idx(int i) { return static_cast<size_t>(i); }
+
 constexpr int MAX_BULLSEYES = 12;
 // Radius of the middle of the middle dark ring, in modules (the outer one may merge with modules).
 constexpr double RING_RADIUS = 2.5;
@@ -84,7 +87,7 @@ bool transitions(const TBitMatrix& bits, double x, double y, double dx, double d
         if (!(px >= 0 && py >= 0 && px < bits.width() && py < bits.height())) return false;
         const bool d = bits.getBit(static_cast<int>(px), static_cast<int>(py));
         if (d != dark) {
-            out[static_cast<size_t>(found++)] = t - step / 2;
+            out[idx(found++)] = t - step / 2;
             dark = d;
         }
     }
@@ -102,8 +105,8 @@ bool lineThrough(const TBitMatrix& bits, double x, double y, double dx, double d
         return false;
     std::array<double, 11> runs{};
     for (int k = 0; k < 5; ++k) {
-        runs[static_cast<size_t>(4 - k)] = b[static_cast<size_t>(k + 1)] - b[static_cast<size_t>(k)];
-        runs[static_cast<size_t>(6 + k)] = a[static_cast<size_t>(k + 1)] - a[static_cast<size_t>(k)];
+        runs[idx(4 - k)] = b[idx(k + 1)] - b[static_cast<size_t>(k)];
+        runs[idx(6 + k)] = a[idx(k + 1)] - a[static_cast<size_t>(k)];
     }
     runs[5] = a[0] + b[0];
     unit = ringUnit(runs);
@@ -191,9 +194,9 @@ std::optional<TPose> measurePose(const TBitMatrix& bits, double cx, double cy, d
         double sy = 0;
         int n = 0;
         for (int k = 0; k < RAYS / 2; ++k) {
-            if (!good[static_cast<size_t>(k)] || !good[static_cast<size_t>(k + RAYS / 2)]) continue;
+            if (!good[static_cast<size_t>(k)] || !good[idx(k + RAYS / 2)]) continue;
             const double angle = 2 * std::numbers::pi * k / RAYS;
-            const double shift = (radius[static_cast<size_t>(k)] - radius[static_cast<size_t>(k + RAYS / 2)]) / 2;
+            const double shift = (radius[static_cast<size_t>(k)] - radius[idx(k + RAYS / 2)]) / 2;
             sx += shift * std::cos(angle);
             sy += shift * std::sin(angle);
             ++n;
@@ -296,7 +299,7 @@ std::vector<TTurn> findTurns(const TBitMatrix& bits, const TPose& pose) {
     constexpr int STEPS = 360;
     constexpr int SCALE_STEPS = 15;
     std::vector<TTurn> turns;
-    std::vector<int> scores(static_cast<size_t>(SCALE_STEPS * 2 * STEPS));
+    std::vector<int> scores(idx(SCALE_STEPS * 2 * STEPS));
     int best = 0;
     for (int si = 0; si < SCALE_STEPS; ++si)
         for (int mirror = 0; mirror < 2; ++mirror)
@@ -307,13 +310,13 @@ std::vector<TTurn> findTurns(const TBitMatrix& bits, const TPose& pose) {
                     const T2 g = gridPoint(f.row, f.column, ROW_PITCHES[0]);
                     if (sample(bits, p.map(g.x, g.y)) == f.dark) ++score;
                 }
-                scores[static_cast<size_t>((si * 2 + mirror) * STEPS + k)] = score;
+                scores[idx((si * 2 + mirror) * STEPS + k)] = score;
                 best = std::max(best, score);
             }
     if (best < 16) return turns;
     for (int si = 0; si < SCALE_STEPS; ++si)
         for (int mirror = 0; mirror < 2; ++mirror) {
-            const int* s = scores.data() + static_cast<size_t>((si * 2 + mirror) * STEPS);
+            const int* s = scores.data() + idx((si * 2 + mirror) * STEPS);
             // Runs of the best score, taken circularly from a place below it.
             int start = -1;
             for (int k = 0; k < STEPS; ++k)
@@ -432,12 +435,10 @@ std::vector<TBullseye> findBullseyes(const TBitMatrix& bits) {
         const int runCount = static_cast<int>(starts.size()) - 1;
         for (int i = 1; i + 10 < runCount; i += 2) {
             std::array<double, 11> runs{};
-            for (int k = 0; k < 11; ++k)
-                runs[static_cast<size_t>(k)] =
-                    starts[static_cast<size_t>(i + k + 1)] - starts[static_cast<size_t>(i + k)];
+            for (int k = 0; k < 11; ++k) runs[static_cast<size_t>(k)] = starts[idx(i + k + 1)] - starts[idx(i + k)];
             const double unit = ringUnit(runs);
             if (unit == 0) continue;
-            const double cx = (starts[static_cast<size_t>(i + 5)] + starts[static_cast<size_t>(i + 6)]) / 2.0;
+            const double cx = (starts[idx(i + 5)] + starts[idx(i + 6)]) / 2.0;
             const bool near = std::any_of(found.begin(), found.end(), [&](const TBullseye& b) {
                 return std::abs(b.x - cx) < 3 * unit && std::abs(b.y - y) < 6 * unit;
             });

@@ -16,6 +16,9 @@ using namespace barcode::maxicode;
 
 namespace {
 
+// An index computed in int arithmetic (never negative here).
+constexpr size_t idx(int i) { return static_cast<size_t>(i); }
+
 TBitMatrix loadDump(const std::string& name) {
     std::ifstream in(std::string(TEST_DATA_DIR) + "/maxicode/" + name);
     EXPECT_TRUE(in.good()) << name;
@@ -123,12 +126,12 @@ TEST(MaxiCodeDecoder, ErrorsUpToCapacityAndPast) {
         // Corrupts `count` codewords of the primary message and of each secondary half.
         const auto corrupt = [&](int primaryErrors, int halfErrors) {
             auto damaged = clean;
-            for (int k = 0; k < primaryErrors; ++k) damaged[static_cast<size_t>(2 * k)] ^= 0x15;
+            for (int k = 0; k < primaryErrors; ++k) damaged[idx(2 * k)] ^= 0x15;
             // Both halves: codeword 20 + 2k (first half) and 21 + 2k (second), spread over data and check.
             for (int k = 0; k < halfErrors; ++k) {
                 const int step = (124 / 2) / halfErrors;
-                damaged[static_cast<size_t>(20 + 2 * k * step)] ^= 0x2A;
-                damaged[static_cast<size_t>(21 + 2 * k * step)] ^= 0x07;
+                damaged[idx(20 + 2 * k * step)] ^= 0x2A;
+                damaged[idx(21 + 2 * k * step)] ^= 0x07;
             }
             return damaged;
         };
@@ -167,7 +170,7 @@ TEST(MaxiCodeDecoder, RefusesWhatIsNoSymbol) {
 
 TEST(MaxiCodeDecoder, ModuleMapCoversEveryCodewordBitOnce) {
     // 144 codewords of 6 bits, except bit 3 of the first one (modes stay below 8).
-    std::array<int, CODEWORD_COUNT * 6> seen{};
+    std::array<int, static_cast<size_t>(CODEWORD_COUNT) * 6> seen{};
     for (int r = 0; r < GRID_HEIGHT; ++r)
         for (int c = 0; c < GRID_WIDTH; ++c)
             if (const int bit = moduleBit(r, c); bit >= 0) ++seen[static_cast<size_t>(bit)];

@@ -2,6 +2,7 @@
 
 #include "barcode/Aztec/AztecReader.h"
 #include "barcode/Codabar/CodabarReader.h"
+#include "barcode/MaxiCode/MaxiCodeReader.h"
 #include "barcode/MicroQr/MicroQrReader.h"
 #include "barcode/DataBar/DataBarExpandedReader.h"
 #include "barcode/DataBar/DataBarLimitedReader.h"
@@ -27,6 +28,7 @@ std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& opt
     if (want(Format::MicroQr)) readers.push_back(std::make_unique<microqr::TMicroQrReader>());
     if (want(Format::Rmqr)) readers.push_back(std::make_unique<rmqr::TRmqrReader>());
     if (want(Format::Aztec)) readers.push_back(std::make_unique<aztec::TAztecReader>());
+    if (want(Format::MaxiCode)) readers.push_back(std::make_unique<maxicode::TMaxiCodeReader>());
     return readers;
 }
 

@@ -675,7 +675,8 @@ void locatePdf417(const TBitMatrix& image, const std::function<bool(const TPdf41
             if (dot(stop.reading, start.reading) < 0.85F) continue;
             if (stop.module > 1.5F * start.module || start.module > 1.5F * stop.module) continue;
             const float stopLen = length(stop.b - stop.a);
-            if (std::abs(dot(d, along)) > 0.35F * std::max(len, stopLen) + 4 * start.module) continue;
+            // ahead along the rows, up to a perspective's slant
+            if (std::abs(dot(d, along)) > 0.35F * length(d) + 0.25F * std::max(len, stopLen)) continue;
             if (stopLen > 1.6F * len + 6 * start.module || len > 1.6F * stopLen + 6 * start.module) continue;
             if (!pair || ahead < pairDistance) {
                 pair = &stop;

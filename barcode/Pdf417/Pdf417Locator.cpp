@@ -150,19 +150,36 @@ void rowRuns(const TBitMatrix& image, int y, TRuns& runs) {
     runs.edges.push_back(width);
 }
 
-void columnRuns(const TBitMatrix& image, int x, TRuns& runs) {
-    runs.edges.clear();
+// Runs of the columns x = first, first + step, ...: the rows are read word by word once, and only
+// the words where a scanned column changes colour cost more.
+void columnRuns(const TBitMatrix& image, int first, int step, std::vector<TRuns>& columns) {
+    const int width = image.width();
     const int height = image.height();
-    runs.firstBar = image.getBit(x, 0);
-    runs.edges.push_back(0);
-    bool colour = runs.firstBar;
+    const int rowSize = image.rowSize();
+    const auto& bits = image.bits();
+    columns.clear();
+    std::vector<uint32_t> masks(static_cast<std::size_t>(rowSize), 0);
+    for (int x = first; x < width; x += step) masks[static_cast<std::size_t>(x >> 5)] |= 1u << (x & 31);
+    const int count = first < width ? (width - 1 - first) / step + 1 : 0;
+    columns.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        TRuns& runs = columns[static_cast<std::size_t>(i)];
+        runs.firstBar = image.getBit(first + i * step, 0);
+        runs.edges.push_back(0);
+    }
     for (int y = 1; y < height; ++y) {
-        if (image.getBit(x, y) != colour) {
-            runs.edges.push_back(y);
-            colour = !colour;
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(rowSize);
+        for (int w = 0; w < rowSize; ++w) {
+            const std::size_t i = static_cast<std::size_t>(w);
+            uint32_t changed = (bits[row + i] ^ bits[row - static_cast<std::size_t>(rowSize) + i]) & masks[i];
+            while (changed) {
+                const int x = w * 32 + std::countr_zero(changed);
+                changed &= changed - 1;
+                columns[static_cast<std::size_t>((x - first) / step)].edges.push_back(y);
+            }
         }
     }
-    runs.edges.push_back(height);
+    for (TRuns& runs : columns) runs.edges.push_back(height);
 }
 
 // A straight piece of a start or stop edge.
@@ -638,9 +655,11 @@ void locatePdf417(const TBitMatrix& image, const std::function<bool(const TPdf41
         rowRuns(image, y, runs);
         findHits(runs, y, 0, [y](int x) { return TPoint{static_cast<float>(x), static_cast<float>(y) + 0.5F}; }, groups);
     }
-    for (int x = step / 2; x < width; x += step) {
-        columnRuns(image, x, runs);
-        findHits(runs, x, 1, [x](int y) { return TPoint{static_cast<float>(x) + 0.5F, static_cast<float>(y)}; }, groups);
+    std::vector<TRuns> columns;
+    columnRuns(image, step / 2, step, columns);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int x = step / 2 + static_cast<int>(i) * step;
+        findHits(columns[i], x, 1, [x](int y) { return TPoint{static_cast<float>(x) + 0.5F, static_cast<float>(y)}; }, groups);
     }
     // cheap rejection: no piece of a start or stop edge anywhere
     std::vector<TEdge> starts, stops;

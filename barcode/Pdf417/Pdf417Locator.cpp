@@ -203,7 +203,7 @@ std::vector<TEdge> chainHits(std::vector<THit>& hits, TKind kind, int step) {
         float bestDistance = 0;
         for (std::size_t c = 0; c < chains.size(); ++c) {
             const THit& last = hits[chains[c].back()];
-            if (last.line >= h.line || h.line - last.line > 3 * step) continue;
+            if (last.line >= h.line || h.line - last.line > 6 * step) continue;
             if (h.module > 1.5F * last.module || last.module > 1.5F * h.module) continue;
             TPoint predicted = last.outer;
             if (chains[c].size() >= 2) {
@@ -681,7 +681,8 @@ void locatePdf417(const TBitMatrix& image, const std::function<bool(const TPdf41
 
     std::vector<std::array<TResultPoint, 4>> taken;
     for (const TEdge& start : starts) {
-        if (std::any_of(taken.begin(), taken.end(), [&](const auto& q) { return insideQuad(q, start.centre()); })) continue;
+        const TPoint inner = start.centre() + start.reading * (3 * start.module);
+        if (std::any_of(taken.begin(), taken.end(), [&](const auto& q) { return insideQuad(q, inner); })) continue;
         // the nearest stop edge ahead, parallel, of the same module size and height
         const TEdge* pair = nullptr;
         float pairDistance = 0;

@@ -270,12 +270,23 @@ std::vector<TEdge> chainHits(std::vector<THit>& hits, TKind kind, int step) {
 // Samples one line of the image into runs, `kSample` pixels apart; outside the image is light.
 void lineRuns(const TBitMatrix& image, TPoint from, TPoint to, TRuns& runs) {
     runs.edges.clear();
+    // past the image everything is light: stop at its border (a line starting outside keeps its
+    // start, since positions along it count from there)
+    const float w = static_cast<float>(image.width());
+    const float h = static_cast<float>(image.height());
+    float tEnd = 1;
+    const TPoint span = to - from;
+    if (span.x > 0 && to.x > w) tEnd = std::min(tEnd, std::max(0.0F, (w - from.x) / span.x) + 0.01F);
+    if (span.x < 0 && to.x < 0) tEnd = std::min(tEnd, std::max(0.0F, -from.x / span.x) + 0.01F);
+    if (span.y > 0 && to.y > h) tEnd = std::min(tEnd, std::max(0.0F, (h - from.y) / span.y) + 0.01F);
+    if (span.y < 0 && to.y < 0) tEnd = std::min(tEnd, std::max(0.0F, -from.y / span.y) + 0.01F);
+    to = from + span * std::min(1.0F, tEnd);
     const TPoint d = to - from;
     const float len = length(d);
     const int n = std::clamp(static_cast<int>(len / kSample), 0, 40000);
     const TPoint stepv = n > 0 ? d * (1.0F / static_cast<float>(n)) : TPoint{};
-    const int w = image.width();
-    const int h = image.height();
+    const int wi = image.width();
+    const int hi = image.height();
     bool colour = false;
     runs.firstBar = false;
     runs.edges.push_back(0);
@@ -284,7 +295,7 @@ void lineRuns(const TBitMatrix& image, TPoint from, TPoint to, TRuns& runs) {
         const float fx = std::floor(p.x);
         const float fy = std::floor(p.y);
         bool bit = false;
-        if (fx >= 0 && fy >= 0 && fx < static_cast<float>(w) && fy < static_cast<float>(h))
+        if (fx >= 0 && fy >= 0 && fx < static_cast<float>(wi) && fy < static_cast<float>(hi))
             bit = image.getBit(static_cast<int>(fx), static_cast<int>(fy));
         if (bit != colour) {
             if (i == 0)
@@ -437,7 +448,7 @@ int argmax(const std::array<int, 30>& votes) {
 
 // Reads the rows of a symbol between a start edge and, when given, a stop edge (else along the
 // normal of the start edge) and assembles its matrix. False when the lines do not make one.
-bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TPdf417Matrix& matrix) {
+bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TPdf417Matrix& matrix, long& budget) {
     TPoint b0, b1;
     if (stop) {
         b0 = stop->a;
@@ -455,7 +466,9 @@ bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TP
         TPoint q = stop ? b0 + (b1 - b0) * t : p + start.reading * (17.0F * (kMaxColumns + 4) * m);
         const TPoint dir = unit(q - p);
         const TPoint from = p - dir * (4 * m);
+        if (budget <= 0) break;
         lineRuns(image, from, q + dir * (4 * m), runs);
+        budget -= static_cast<long>(runs.edges.back());
         // module size along this line, which may cross the edge aslant
         const float slant = std::max(0.5F, std::abs(dot(dir, start.reading)));
         TLineRead read = readLine(runs, 4 * m / kSample, m / slant / kSample);
@@ -680,6 +693,9 @@ void locatePdf417(const TBitMatrix& image, const std::function<bool(const TPdf41
     if (starts.size() > kMaxChains) starts.resize(kMaxChains);
 
     std::vector<std::array<TResultPoint, 4>> taken;
+    // samples along rows for the whole view: a few times its pixels, so that a view full of
+    // start-like patterns costs a bounded time
+    long budget = 4L * width * height + 2000000L;
     for (const TEdge& start : starts) {
         const TPoint inner = start.centre() + start.reading * (3 * start.module);
         if (std::any_of(taken.begin(), taken.end(), [&](const auto& q) { return insideQuad(q, inner); })) continue;
@@ -705,8 +721,8 @@ void locatePdf417(const TBitMatrix& image, const std::function<bool(const TPdf41
         }
         TPdf417Matrix matrix;
         bool done = false;
-        if (pair && assemble(image, start, pair, matrix)) done = accept(matrix);
-        if (!done && assemble(image, start, nullptr, matrix)) done = accept(matrix);
+        if (pair && assemble(image, start, pair, matrix, budget)) done = accept(matrix);
+        if (!done && assemble(image, start, nullptr, matrix, budget)) done = accept(matrix);
         if (done) taken.push_back(matrix.corners);
     }
 }

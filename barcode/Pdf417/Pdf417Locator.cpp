@@ -6,9 +6,6 @@
 #include <cstddef>
 #include <map>
 #include <utility>
-#include <cstdio>
-#include <cstdlib>
-#define P4DBG(...) do { if (std::getenv("P4DBG")) std::fprintf(stderr, __VA_ARGS__); } while (0)
 
 #include "barcode/Pdf417/Pdf417Patterns.h"
 
@@ -52,7 +49,8 @@ struct TRuns {
 };
 
 // Whether runs [k, k+n) have the widths `expected` (in modules) at one scale; the module size.
-bool matchesPattern(const TRuns& runs, int k, const int* expected, int n, int modules, float& module) {
+// `pixel` is one pixel in the runs' unit: small modules are measured to a pixel at best.
+bool matchesPattern(const TRuns& runs, int k, const int* expected, int n, int modules, float& module, float pixel = 1) {
     if (k < 0 || k + n > runs.count()) return false;
     const int total = runs.edges[static_cast<std::size_t>(k + n)] - runs.edges[static_cast<std::size_t>(k)];
     module = static_cast<float>(total) / static_cast<float>(modules);
@@ -60,7 +58,7 @@ bool matchesPattern(const TRuns& runs, int k, const int* expected, int n, int mo
     for (int i = 0; i < n; ++i) {
         const float w = static_cast<float>(runs.width(k + i)) / module;
         const float e = static_cast<float>(expected[i]);
-        if (std::abs(w - e) > 0.5F + 0.12F * e) return false;
+        if (std::abs(w - e) > 0.5F + 0.12F * e + 0.6F * pixel / module) return false;
     }
     return true;
 }
@@ -93,29 +91,30 @@ void findHits(const TRuns& runs, int line, int orientation, At at, THitGroups& g
             // start: a wide bar after a quiet zone, then thin elements
             if (k + 8 <= n && k >= 1 && runs.width(k + 1) * 3 < w && matchesPattern(runs, k, kStart, 8, 17, m) &&
                 static_cast<float>(runs.width(k - 1)) >= 1.5F * m) {
-                groups.hits[0][orientation][0].push_back(
-                    {at(runs.edges[static_cast<std::size_t>(k)]), at(runs.edges[static_cast<std::size_t>(k + 8)]), m, line});
+                groups.hits[0][orientation][0].push_back({at(runs.edges[static_cast<std::size_t>(k)]),
+                                                          at(runs.edges[static_cast<std::size_t>(k + 8)]), m, line});
                 ++groups.total;
             }
             // stop: a wide bar, then thin elements, ending in a bar before a quiet zone
             if (k + 9 < n && runs.width(k + 1) * 3 < w && matchesPattern(runs, k, kStop, 9, 18, m) &&
                 static_cast<float>(runs.width(k + 9)) >= 1.5F * m) {
-                groups.hits[1][orientation][0].push_back(
-                    {at(runs.edges[static_cast<std::size_t>(k + 9)]), at(runs.edges[static_cast<std::size_t>(k)]), m, line});
+                groups.hits[1][orientation][0].push_back({at(runs.edges[static_cast<std::size_t>(k + 9)]),
+                                                          at(runs.edges[static_cast<std::size_t>(k)]), m, line});
                 ++groups.total;
             }
             // the stop pattern read backwards: a thin bar after a quiet zone, ending in a wide bar
             if (k >= 1 && k + 9 <= n && runs.width(k + 8) > 3 * w && matchesPattern(runs, k, kStopReversed, 9, 18, m) &&
                 static_cast<float>(runs.width(k - 1)) >= 1.5F * m) {
-                groups.hits[1][orientation][1].push_back(
-                    {at(runs.edges[static_cast<std::size_t>(k)]), at(runs.edges[static_cast<std::size_t>(k + 9)]), m, line});
+                groups.hits[1][orientation][1].push_back({at(runs.edges[static_cast<std::size_t>(k)]),
+                                                          at(runs.edges[static_cast<std::size_t>(k + 9)]), m, line});
                 ++groups.total;
             }
         } else if (k + 8 < n && runs.width(k + 7) > 3 * runs.width(k + 6)) {
             // the start pattern read backwards ends in the wide bar before a quiet zone
-            if (matchesPattern(runs, k, kStartReversed, 8, 17, m) && static_cast<float>(runs.width(k + 8)) >= 1.5F * m) {
-                groups.hits[0][orientation][1].push_back(
-                    {at(runs.edges[static_cast<std::size_t>(k + 8)]), at(runs.edges[static_cast<std::size_t>(k)]), m, line});
+            if (matchesPattern(runs, k, kStartReversed, 8, 17, m) &&
+                static_cast<float>(runs.width(k + 8)) >= 1.5F * m) {
+                groups.hits[0][orientation][1].push_back({at(runs.edges[static_cast<std::size_t>(k + 8)]),
+                                                          at(runs.edges[static_cast<std::size_t>(k)]), m, line});
                 ++groups.total;
             }
         }
@@ -209,10 +208,13 @@ std::vector<TEdge> chainHits(std::vector<THit>& hits, TKind kind, int step) {
             if (chains[c].size() >= 2) {
                 const THit& before = hits[chains[c][chains[c].size() - 2]];
                 const float dl = static_cast<float>(before.line - last.line);
-                if (dl != 0) predicted = last.outer + (last.outer - before.outer) * (static_cast<float>(h.line - last.line) / -dl);
+                if (dl != 0)
+                    predicted =
+                        last.outer + (last.outer - before.outer) * (static_cast<float>(h.line - last.line) / -dl);
             }
             const float d = length(h.outer - predicted);
-            const float limit = std::max(3.0F, 2.5F * h.module) + (chains[c].size() >= 2 ? 0.0F : 1.2F * static_cast<float>(h.line - last.line));
+            const float limit = std::max(3.0F, 2.5F * h.module) +
+                                (chains[c].size() >= 2 ? 0.0F : 1.2F * static_cast<float>(h.line - last.line));
             if (d <= limit && (best == chains.size() || d < bestDistance)) {
                 best = c;
                 bestDistance = d;
@@ -248,9 +250,11 @@ std::vector<TEdge> chainHits(std::vector<THit>& hits, TKind kind, int step) {
             const float t = dot(hits[i].outer - centre, along);
             lo = std::min(lo, t);
             hi = std::max(hi, t);
-            modules.push_back(std::abs(dot(hits[i].inner - hits[i].outer, normal)) / (kind == TKind::Start ? 17.0F : 18.0F));
+            modules.push_back(std::abs(dot(hits[i].inner - hits[i].outer, normal)) /
+                              (kind == TKind::Start ? 17.0F : 18.0F));
         }
-        std::nth_element(modules.begin(), modules.begin() + static_cast<std::ptrdiff_t>(modules.size() / 2), modules.end());
+        std::nth_element(modules.begin(), modules.begin() + static_cast<std::ptrdiff_t>(modules.size() / 2),
+                         modules.end());
         const float module = modules[modules.size() / 2];
         if (!(module >= 0.6F) || hi - lo < 2 * module) continue;
         // the lines of the scan may stop short of the edge's ends by up to a step
@@ -328,7 +332,8 @@ TLineRead readLine(const TRuns& runs, float startSample, float moduleSamples) {
         if (b < startSample - 4 * moduleSamples) continue;
         if (b > startSample + 4 * moduleSamples) break;
         float m = 0;
-        if (matchesPattern(runs, i, kStart, 8, 17, m) && m > 0.6F * moduleSamples && m < 1.6F * moduleSamples) {
+        if (matchesPattern(runs, i, kStart, 8, 17, m, 1 / kSample) && m > 0.6F * moduleSamples &&
+            m < 1.6F * moduleSamples) {
             k = i;
             moduleSamples = m;
             break;
@@ -339,7 +344,7 @@ TLineRead readLine(const TRuns& runs, float startSample, float moduleSamples) {
     float module = moduleSamples;
     for (int slot = 0; slot < kMaxSlots && k < n; ++slot) {
         float m = 0;
-        if (matchesPattern(runs, k, kStop, 9, 18, m) && m > 0.7F * module && m < 1.4F * module) {
+        if (matchesPattern(runs, k, kStop, 9, 18, m, 1 / kSample) && m > 0.7F * module && m < 1.4F * module) {
             read.stopAt = slot;
             break;
         }
@@ -387,10 +392,12 @@ bool patternAt(const TBitMatrix& image, const TEdge& edge, TPoint p, TRuns& runs
         if (!runs.bar(i)) continue;
         if (start) {
             const float b = static_cast<float>(runs.edges[static_cast<std::size_t>(i)]);
-            if (std::abs(b - expected) < 3 * m / kSample && matchesPattern(runs, i, kStart, 8, 17, mm)) return true;
+            if (std::abs(b - expected) < 3 * m / kSample && matchesPattern(runs, i, kStart, 8, 17, mm, 1 / kSample))
+                return true;
         } else if (i + 9 <= runs.count()) {
             const float b = static_cast<float>(runs.edges[static_cast<std::size_t>(i + 9)]);
-            if (std::abs(b - expected) < 3 * m / kSample && matchesPattern(runs, i, kStop, 9, 18, mm)) return true;
+            if (std::abs(b - expected) < 3 * m / kSample && matchesPattern(runs, i, kStop, 9, 18, mm, 1 / kSample))
+                return true;
         }
     }
     return false;
@@ -441,7 +448,8 @@ bool insideQuad(const std::array<TResultPoint, 4>& q, TPoint p) {
 int argmax(const std::array<int, 30>& votes) {
     int best = -1;
     for (int i = 0; i < 30; ++i)
-        if (votes[static_cast<std::size_t>(i)] > 0 && (best < 0 || votes[static_cast<std::size_t>(i)] > votes[static_cast<std::size_t>(best)]))
+        if (votes[static_cast<std::size_t>(i)] > 0 &&
+            (best < 0 || votes[static_cast<std::size_t>(i)] > votes[static_cast<std::size_t>(best)]))
             best = i;
     return best;
 }
@@ -475,8 +483,6 @@ bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TP
         read.t = t;
         if (!read.slots.empty()) reads.push_back(std::move(read));
     }
-    P4DBG("assemble stop=%d reads %zu\n", stop != nullptr, reads.size());
-    for (auto& r : reads) { P4DBG("  t %.3f stop %d:", r.t, r.stopAt); for (auto& c : r.slots) P4DBG(" %d/%d", c.cluster, c.value); P4DBG("\n"); }
     if (reads.size() < 3) return false;
 
     // rows, columns and EC level from the row indicators
@@ -506,7 +512,6 @@ bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TP
     if (rows < 3 || rows > kMaxRows || columns > kMaxColumns || rows * columns > 928 || rows * columns < ecCount + 1)
         return false;
     const int info[3] = {rh, er, cc};
-    P4DBG("rows %d cols %d ec %d\n", rows, columns, ecLevel);
 
     // each line's row: from its row indicators, else from its neighbours and its clusters
     int stopsSeen = 0, rightIndicators = 0;
@@ -666,13 +671,23 @@ void locatePdf417(const TBitMatrix& image, const std::function<bool(const TPdf41
     TRuns runs;
     for (int y = step / 2; y < height; y += step) {
         rowRuns(image, y, runs);
-        findHits(runs, y, 0, [y](int x) { return TPoint{static_cast<float>(x), static_cast<float>(y) + 0.5F}; }, groups);
+        findHits(
+            runs, y, 0,
+            [y](int x) {
+                return TPoint{static_cast<float>(x), static_cast<float>(y) + 0.5F};
+            },
+            groups);
     }
     std::vector<TRuns> columns;
     columnRuns(image, step / 2, step, columns);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int x = step / 2 + static_cast<int>(i) * step;
-        findHits(columns[i], x, 1, [x](int y) { return TPoint{static_cast<float>(x) + 0.5F, static_cast<float>(y)}; }, groups);
+        findHits(
+            columns[i], x, 1,
+            [x](int y) {
+                return TPoint{static_cast<float>(x) + 0.5F, static_cast<float>(y)};
+            },
+            groups);
     }
     // cheap rejection: no piece of a start or stop edge anywhere
     std::vector<TEdge> starts, stops;
@@ -683,9 +698,6 @@ void locatePdf417(const TBitMatrix& image, const std::function<bool(const TPdf41
                 auto& into = kind == 0 ? starts : stops;
                 into.insert(into.end(), edges.begin(), edges.end());
             }
-    P4DBG("hits %zu starts %zu stops %zu\n", groups.total, starts.size(), stops.size());
-    for (auto& e : starts) P4DBG(" start (%.1f,%.1f)-(%.1f,%.1f) m %.2f hits %zu read (%.2f,%.2f)\n", e.a.x,e.a.y,e.b.x,e.b.y,e.module,e.hits,e.reading.x,e.reading.y);
-    for (auto& e : stops) P4DBG(" stop (%.1f,%.1f)-(%.1f,%.1f) m %.2f hits %zu read (%.2f,%.2f)\n", e.a.x,e.a.y,e.b.x,e.b.y,e.module,e.hits,e.reading.x,e.reading.y);
     if (starts.empty()) return;
     for (TEdge& e : starts) extendEdge(image, e);
     for (TEdge& e : stops) extendEdge(image, e);

@@ -18,8 +18,8 @@ using namespace barcode::pdf417;
 namespace {
 
 // zint -b PDF417 --cols=3 --secure=2 -d 14383962558175967688198268070075448628227817: 9 rows
-const std::vector<int> kCodewords = {19,  902, 500, 0,   1,   2,   899, 898, 450, 123, 321, 777, 5,   600,
-                                     899, 42,  17,  900, 900, 81,  630, 312, 270, 903, 141, 17,  115};
+const std::vector<int> kCodewords = {19,  902, 500, 0,   1,   2,  899, 898, 450, 123, 321, 777, 5,  600,
+                                     899, 42,  17,  900, 900, 81, 630, 312, 270, 903, 141, 17,  115};
 
 std::vector<TPdf417Matrix> locate(const std::string& file) {
     auto image = test::loadFixtureImage("pdf417/" + file);

@@ -83,6 +83,4 @@ TEST(Pdf417Scan, TwoSymbolsInOnePicture) {
     EXPECT_EQ(texts, (std::vector<std::string>{"first symbol", "second one"}));
 }
 
-TEST(Pdf417Scan, OtherSymbologiesGiveNone) {
-    EXPECT_TRUE(pdf417Symbols("none_code128_qr.png").empty());
-}
+TEST(Pdf417Scan, OtherSymbologiesGiveNone) { EXPECT_TRUE(pdf417Symbols("none_code128_qr.png").empty()); }

@@ -52,7 +52,8 @@ struct TRuns {
 // `pixel` is one pixel in the runs' unit: small modules are measured to a pixel at best.
 bool matchesPattern(const TRuns& runs, int k, const int* expected, int n, int modules, float& module, float pixel = 1) {
     if (k < 0 || k + n > runs.count()) return false;
-    const int total = runs.edges[static_cast<std::size_t>(k + n)] - runs.edges[static_cast<std::size_t>(k)];
+    const int total =
+        runs.edges[static_cast<std::size_t>(k) + static_cast<std::size_t>(n)] - runs.edges[static_cast<std::size_t>(k)];
     module = static_cast<float>(total) / static_cast<float>(modules);
     if (module < 0.6F) return false;
     for (int i = 0; i < n; ++i) {
@@ -91,30 +92,34 @@ void findHits(const TRuns& runs, int line, int orientation, At at, THitGroups& g
             // start: a wide bar after a quiet zone, then thin elements
             if (k + 8 <= n && k >= 1 && runs.width(k + 1) * 3 < w && matchesPattern(runs, k, kStart, 8, 17, m) &&
                 static_cast<float>(runs.width(k - 1)) >= 1.5F * m) {
-                groups.hits[0][orientation][0].push_back({at(runs.edges[static_cast<std::size_t>(k)]),
-                                                          at(runs.edges[static_cast<std::size_t>(k + 8)]), m, line});
+                groups.hits[0][orientation][0].push_back(
+                    {at(runs.edges[static_cast<std::size_t>(k)]),
+                     at(runs.edges[static_cast<std::size_t>(k) + static_cast<std::size_t>(8)]), m, line});
                 ++groups.total;
             }
             // stop: a wide bar, then thin elements, ending in a bar before a quiet zone
             if (k + 9 < n && runs.width(k + 1) * 3 < w && matchesPattern(runs, k, kStop, 9, 18, m) &&
                 static_cast<float>(runs.width(k + 9)) >= 1.5F * m) {
-                groups.hits[1][orientation][0].push_back({at(runs.edges[static_cast<std::size_t>(k + 9)]),
-                                                          at(runs.edges[static_cast<std::size_t>(k)]), m, line});
+                groups.hits[1][orientation][0].push_back(
+                    {at(runs.edges[static_cast<std::size_t>(k) + static_cast<std::size_t>(9)]),
+                     at(runs.edges[static_cast<std::size_t>(k)]), m, line});
                 ++groups.total;
             }
             // the stop pattern read backwards: a thin bar after a quiet zone, ending in a wide bar
             if (k >= 1 && k + 9 <= n && runs.width(k + 8) > 3 * w && matchesPattern(runs, k, kStopReversed, 9, 18, m) &&
                 static_cast<float>(runs.width(k - 1)) >= 1.5F * m) {
-                groups.hits[1][orientation][1].push_back({at(runs.edges[static_cast<std::size_t>(k)]),
-                                                          at(runs.edges[static_cast<std::size_t>(k + 9)]), m, line});
+                groups.hits[1][orientation][1].push_back(
+                    {at(runs.edges[static_cast<std::size_t>(k)]),
+                     at(runs.edges[static_cast<std::size_t>(k) + static_cast<std::size_t>(9)]), m, line});
                 ++groups.total;
             }
         } else if (k + 8 < n && runs.width(k + 7) > 3 * runs.width(k + 6)) {
             // the start pattern read backwards ends in the wide bar before a quiet zone
             if (matchesPattern(runs, k, kStartReversed, 8, 17, m) &&
                 static_cast<float>(runs.width(k + 8)) >= 1.5F * m) {
-                groups.hits[0][orientation][1].push_back({at(runs.edges[static_cast<std::size_t>(k + 8)]),
-                                                          at(runs.edges[static_cast<std::size_t>(k)]), m, line});
+                groups.hits[0][orientation][1].push_back(
+                    {at(runs.edges[static_cast<std::size_t>(k) + static_cast<std::size_t>(8)]),
+                     at(runs.edges[static_cast<std::size_t>(k)]), m, line});
                 ++groups.total;
             }
         }
@@ -196,13 +201,15 @@ std::vector<TEdge> chainHits(std::vector<THit>& hits, TKind kind, int step) {
     if (hits.size() < 3) return edges;
     // hits come in line order; chain those that continue each other
     std::vector<std::vector<std::size_t>> chains;
+    std::vector<std::size_t> active; // chains whose last hit is a few lines back at most
     for (std::size_t i = 0; i < hits.size(); ++i) {
         const THit& h = hits[i];
+        std::erase_if(active, [&](std::size_t c) { return h.line - hits[chains[c].back()].line > 6 * step; });
         std::size_t best = chains.size();
         float bestDistance = 0;
-        for (std::size_t c = 0; c < chains.size(); ++c) {
+        for (std::size_t c : active) {
             const THit& last = hits[chains[c].back()];
-            if (last.line >= h.line || h.line - last.line > 6 * step) continue;
+            if (last.line >= h.line) continue;
             if (h.module > 1.5F * last.module || last.module > 1.5F * h.module) continue;
             TPoint predicted = last.outer;
             if (chains[c].size() >= 2) {
@@ -220,9 +227,10 @@ std::vector<TEdge> chainHits(std::vector<THit>& hits, TKind kind, int step) {
                 bestDistance = d;
             }
         }
-        if (best == chains.size())
+        if (best == chains.size()) {
+            active.push_back(chains.size());
             chains.push_back({i});
-        else
+        } else
             chains[best].push_back(i);
     }
     for (const auto& chain : chains) {
@@ -287,7 +295,7 @@ void lineRuns(const TBitMatrix& image, TPoint from, TPoint to, TRuns& runs) {
     to = from + span * std::min(1.0F, tEnd);
     const TPoint d = to - from;
     const float len = length(d);
-    const int n = std::clamp(static_cast<int>(len / kSample), 0, 40000);
+    const int n = len < 20000.0F ? static_cast<int>(len / kSample) : 0; // false for NaN too
     const TPoint stepv = n > 0 ? d * (1.0F / static_cast<float>(n)) : TPoint{};
     const int wi = image.width();
     const int hi = image.height();
@@ -395,7 +403,7 @@ bool patternAt(const TBitMatrix& image, const TEdge& edge, TPoint p, TRuns& runs
             if (std::abs(b - expected) < 3 * m / kSample && matchesPattern(runs, i, kStart, 8, 17, mm, 1 / kSample))
                 return true;
         } else if (i + 9 <= runs.count()) {
-            const float b = static_cast<float>(runs.edges[static_cast<std::size_t>(i + 9)]);
+            const float b = static_cast<float>(runs.edges[static_cast<std::size_t>(i) + static_cast<std::size_t>(9)]);
             if (std::abs(b - expected) < 3 * m / kSample && matchesPattern(runs, i, kStop, 9, 18, mm, 1 / kSample))
                 return true;
         }
@@ -409,7 +417,8 @@ void extendEdge(const TBitMatrix& image, TEdge& edge) {
     TRuns runs;
     const TPoint along = unit(edge.b - edge.a);
     const float step = std::max(1.0F, edge.module * 0.5F);
-    const int limit = static_cast<int>(std::min(400.0F, 40 * edge.module / step));
+    const float reach = 40 * edge.module / step;
+    const int limit = reach < 400.0F ? static_cast<int>(reach) : 400;
     for (int side = 0; side < 2; ++side) {
         TPoint& end = side == 0 ? edge.a : edge.b;
         const TPoint out = side == 0 ? along * -1.0F : along;
@@ -464,7 +473,7 @@ bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TP
         if (dot(b1 - b0, start.b - start.a) < 0) std::swap(b0, b1);
     }
     const float edgeLength = length(start.b - start.a);
-    const int lineCount = std::clamp(static_cast<int>(edgeLength / 0.7F), 8, 400);
+    const int lineCount = edgeLength < 280.0F ? std::max(8, static_cast<int>(edgeLength / 0.7F)) : 400;
     const float m = start.module;
     std::vector<TLineRead> reads;
     TRuns runs;
@@ -494,7 +503,7 @@ bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TP
             ++votes[static_cast<std::size_t>(left.value % 30)];
         }
         if (r.stopAt >= 2) {
-            const TClusteredCodeword right = r.slots[static_cast<std::size_t>(r.stopAt - 1)];
+            const TClusteredCodeword right = r.slots[static_cast<std::size_t>(r.stopAt) - 1];
             if (right.cluster >= 0 && right.value < 900) {
                 auto& votes = right.cluster == 0 ? cols : (right.cluster == 3 ? rowsHigh : ecRow);
                 ++votes[static_cast<std::size_t>(right.value % 30)];
@@ -525,8 +534,8 @@ bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TP
             return row < rows ? row : -1;
         };
         const int left = rowFrom(r.slots[0], false);
-        const int right = r.slots.size() > static_cast<std::size_t>(columns + 1)
-                              ? rowFrom(r.slots[static_cast<std::size_t>(columns + 1)], true)
+        const int right = r.slots.size() > static_cast<std::size_t>(columns) + static_cast<std::size_t>(1)
+                              ? rowFrom(r.slots[static_cast<std::size_t>(columns) + static_cast<std::size_t>(1)], true)
                               : -1;
         if (right >= 0) ++rightIndicators;
         if (left >= 0 && right >= 0 && left != right) continue;
@@ -567,8 +576,9 @@ bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TP
         if (r.row < 0) continue;
         rowLow = std::min(rowLow, r.row);
         rowHigh = std::max(rowHigh, r.row);
-        for (int c = 0; c < columns && static_cast<std::size_t>(c + 1) < r.slots.size(); ++c) {
-            const TClusteredCodeword cw = r.slots[static_cast<std::size_t>(c + 1)];
+        for (int c = 0; c < columns && static_cast<std::size_t>(c) + static_cast<std::size_t>(1) < r.slots.size();
+             ++c) {
+            const TClusteredCodeword cw = r.slots[static_cast<std::size_t>(c) + static_cast<std::size_t>(1)];
             if (cw.cluster < 0) continue;
             int row = -1;
             for (int d = -1; d <= 1; ++d)

@@ -75,8 +75,8 @@ struct THit {
 enum class TKind { Start, Stop };
 
 struct THitGroups {
-    // [kind][orientation: 0 horizontal, 1 vertical][reversed]
-    std::vector<THit> hits[2][2][2];
+    // [kind][orientation: 0 horizontal, 1 vertical, 2 and 3 diagonal][reversed]
+    std::vector<THit> hits[2][4][2];
     std::size_t total = 0;
 };
 
@@ -156,7 +156,7 @@ void rowRuns(const TBitMatrix& image, int y, TRuns& runs) {
 
 // Runs of the columns x = first, first + step, ...: the rows are read word by word once, and only
 // the words where a scanned column changes colour cost more.
-void columnRuns(const TBitMatrix& image, int first, int step, std::vector<TRuns>& columns) {
+void columnRuns(const TBitMatrix& image, int first, int step, float density, std::vector<TRuns>& columns) {
     const int width = image.width();
     const int height = image.height();
     const int rowSize = image.rowSize();
@@ -169,6 +169,7 @@ void columnRuns(const TBitMatrix& image, int first, int step, std::vector<TRuns>
     for (int i = 0; i < count; ++i) {
         TRuns& runs = columns[static_cast<std::size_t>(i)];
         runs.firstBar = image.getBit(first + i * step, 0);
+        runs.edges.reserve(static_cast<std::size_t>(density * static_cast<float>(height)) + 8);
         runs.edges.push_back(0);
     }
     for (int y = 1; y < height; ++y) {
@@ -184,6 +185,60 @@ void columnRuns(const TBitMatrix& image, int first, int step, std::vector<TRuns>
         }
     }
     for (TRuns& runs : columns) runs.edges.push_back(height);
+}
+
+// Runs of the diagonals x - y = c (`anti`: x + y = c) for c = first, first + step, ..., from
+// their top ends downwards, outside light. Like the columns, the rows are read word by word once:
+// a diagonal changes colour where a row differs from the row above moved by one pixel.
+void diagonalRuns(const TBitMatrix& image, bool anti, int first, int step, float density,
+                  std::vector<TRuns>& diagonals) {
+    const int width = image.width();
+    const int height = image.height();
+    const int rowSize = image.rowSize();
+    const auto& bits = image.bits();
+    const int last = anti ? width + height - 2 : width - 1;
+    const int count = first <= last ? (last - first) / step + 1 : 0;
+    diagonals.assign(static_cast<std::size_t>(count), TRuns{});
+    const auto reserve = static_cast<std::size_t>(density * 1.5F * static_cast<float>(std::min(width, height))) + 8;
+    for (TRuns& runs : diagonals) {
+        runs.edges.reserve(reserve);
+        runs.edges.push_back(0);
+    }
+    // masks[phase]: the columns x with x = phase modulo step
+    const std::size_t words = static_cast<std::size_t>(rowSize);
+    std::vector<uint32_t> masks(static_cast<std::size_t>(step) * words, 0);
+    for (int x = 0; x < width; ++x)
+        masks[static_cast<std::size_t>(x % step) * words + static_cast<std::size_t>(x >> 5)] |= 1u << (x & 31);
+    const uint32_t lastMask = (width & 31) == 0 ? ~0u : (1u << (width & 31)) - 1;
+    // the row above, padded by a zero word on each side and cleared past the width
+    std::vector<uint32_t> above(words + 2, 0);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = bits.data() + static_cast<std::size_t>(y) * words;
+        const int phase = ((anti ? first - y : first + y) % step + step) % step;
+        const uint32_t* mask = masks.data() + static_cast<std::size_t>(phase) * words;
+        for (std::size_t w = 0; w < words; ++w) {
+            const uint32_t moved =
+                anti ? (above[w + 1] >> 1) | (above[w + 2] << 31) : (above[w + 1] << 1) | (above[w] >> 31);
+            uint32_t changed = (row[w] ^ moved) & mask[w];
+            while (changed) {
+                const int x = static_cast<int>(w) * 32 + std::countr_zero(changed);
+                changed &= changed - 1;
+                const int c = anti ? x + y : x - y;
+                const int index = (c - first) / step;
+                if (index < 0 || index >= count) continue;
+                const int y0 = anti ? std::max(0, c - (width - 1)) : std::max(0, -c);
+                diagonals[static_cast<std::size_t>(index)].edges.push_back(y - y0);
+            }
+        }
+        for (std::size_t w = 0; w < words; ++w) above[w + 1] = row[w];
+        above[words] &= lastMask;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int c = first + i * step;
+        const int n = anti ? std::min(c, height - 1) - std::max(0, c - (width - 1)) + 1
+                           : std::min(width - 1 - c, height - 1) - std::max(0, -c) + 1;
+        diagonals[static_cast<std::size_t>(i)].edges.push_back(std::max(n, 0));
+    }
 }
 
 // A straight piece of a start or stop edge.
@@ -567,7 +622,7 @@ bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TP
     }
 
     // votes per cell
-    const std::size_t cells = static_cast<std::size_t>(rows * columns);
+    const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     std::vector<std::map<int, int>> votes(cells);
     float tRow0 = 0, tRowLast = 0;
     int nRow0 = 0, nRowLast = 0;
@@ -584,7 +639,8 @@ bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TP
             for (int d = -1; d <= 1; ++d)
                 if (r.row + d >= 0 && r.row + d < rows && (r.row + d) % 3 == cw.cluster / 3) row = r.row + d;
             if (row < 0) continue;
-            ++votes[static_cast<std::size_t>(row * columns + c)][cw.value];
+            ++votes[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c)]
+                   [cw.value];
         }
     }
     for (const TLineRead& r : reads) {
@@ -679,8 +735,13 @@ void locatePdf417(const TBitMatrix& image, const std::function<bool(const TPdf41
     const int step = std::max(2, std::min(width, height) / 300);
     THitGroups groups;
     TRuns runs;
+    // colour changes per pixel along the rows, to size the other lines' storage at once
+    long changes = 0;
+    long scanned = 0;
     for (int y = step / 2; y < height; y += step) {
         rowRuns(image, y, runs);
+        changes += runs.count();
+        scanned += width;
         findHits(
             runs, y, 0,
             [y](int x) {
@@ -689,7 +750,9 @@ void locatePdf417(const TBitMatrix& image, const std::function<bool(const TPdf41
             groups);
     }
     std::vector<TRuns> columns;
-    columnRuns(image, step / 2, step, columns);
+    const float density =
+        std::min(1.0F, 1.3F * static_cast<float>(changes) / static_cast<float>(std::max(1L, scanned)));
+    columnRuns(image, step / 2, step, density, columns);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int x = step / 2 + static_cast<int>(i) * step;
         findHits(
@@ -699,10 +762,31 @@ void locatePdf417(const TBitMatrix& image, const std::function<bool(const TPdf41
             },
             groups);
     }
+    // diagonals, for flat symbols turned by about 45 degrees that no row or column crosses whole
+    const int diagonalStep = 3 * step;
+    for (int anti = 0; anti < 2; ++anti) {
+        const int first = (anti ? 0 : -(height - 1)) + diagonalStep / 2;
+        std::vector<TRuns> diagonals;
+        diagonalRuns(image, anti != 0, first, diagonalStep, density, diagonals);
+        for (std::size_t i = 0; i < diagonals.size(); ++i) {
+            const int c = first + static_cast<int>(i) * diagonalStep;
+            // the corner before the diagonal's pixel k
+            const int y0 = anti ? std::max(0, c - (width - 1)) : std::max(0, -c);
+            const TPoint origin = anti ? TPoint{static_cast<float>(c - y0 + 1), static_cast<float>(y0)}
+                                       : TPoint{static_cast<float>(c + y0), static_cast<float>(y0)};
+            const float dx = anti ? -1.0F : 1.0F;
+            findHits(
+                diagonals[i], c, 2 + anti,
+                [origin, dx](int k) {
+                    return TPoint{origin.x + dx * static_cast<float>(k), origin.y + static_cast<float>(k)};
+                },
+                groups);
+        }
+    }
     // cheap rejection: no piece of a start or stop edge anywhere
     std::vector<TEdge> starts, stops;
     for (int kind = 0; kind < 2; ++kind)
-        for (int o = 0; o < 2; ++o)
+        for (int o = 0; o < 4; ++o)
             for (int r = 0; r < 2; ++r) {
                 auto edges = chainHits(groups.hits[kind][o][r], kind == 0 ? TKind::Start : TKind::Stop, step);
                 auto& into = kind == 0 ? starts : stops;

@@ -1,4 +1,4 @@
-// PDF417 pictures through the public entry point: turned, upside down, mirrored, compact, two
+// PDF417 pictures through the public entry point: turned (a flat one too), upside down, mirrored, compact, two
 // symbols in one picture, each read once with its EC level and corners; pictures of other
 // symbologies give no PDF417.
 
@@ -41,6 +41,7 @@ TEST(Pdf417Scan, ReadsEachPictureOnce) {
         {"text_mirrored.png", text, "3", false},
         {"text_mirrored_upside_down.png", text, "3", false},
         {"compact_rot200.png", "compact 12345", "2", true},
+        {"flat_rot35.png", "flat symbol at 35 degrees", "2", false}, // 4 rows: only diagonal lines cross a row's start
         {"numeric.png", "14383962558175967688198268070075448628227817", "2", false},
         {"numeric_compact_rot100.png", "14383962558175967688198268070075448628227817", "2", true},
     };

@@ -88,19 +88,21 @@ TEST(Pdf417Patterns, ReadsAZintSymbolBack) {
     const int ecLevel = 2;
     const int rowCount = static_cast<int>(rows.size());
     ASSERT_EQ(rowCount, 9);
-    ASSERT_EQ(codewords.size(), static_cast<size_t>(rowCount * columns));
+    ASSERT_EQ(codewords.size(), static_cast<size_t>(rowCount) * static_cast<size_t>(columns));
     for (int r = 0; r < rowCount; ++r) {
         SCOPED_TRACE(r);
         const std::string& row = rows[static_cast<size_t>(r)];
-        ASSERT_EQ(row.size(), static_cast<size_t>(17 * (columns + 4) + 1));
+        ASSERT_EQ(row.size(), 17 * (static_cast<size_t>(columns) + 4) + 1);
         const int cluster = (r % 3) * 3;
-        const auto at = [&](int column) { return bitsOf(row.substr(static_cast<size_t>(17 * column), 17)); };
+        const auto at = [&](int column) { return bitsOf(row.substr(17 * static_cast<size_t>(column), 17)); };
         // left and right row indicators carry rows, EC level and columns, in turn by cluster
         const int base = 30 * (r / 3);
         const int info[3] = {base + (rowCount - 1) / 3, base + ecLevel * 3 + (rowCount - 1) % 3, base + columns - 1};
         EXPECT_EQ(codewordOf(cluster, at(1)), info[cluster / 3]);
         EXPECT_EQ(codewordOf(cluster, at(columns + 2)), info[(cluster / 3 + 2) % 3]);
         for (int c = 0; c < columns; ++c)
-            EXPECT_EQ(codewordOf(cluster, at(c + 2)), codewords[static_cast<size_t>(r * columns + c)]) << c;
+            EXPECT_EQ(codewordOf(cluster, at(c + 2)),
+                      codewords[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)])
+                << c;
     }
 }

@@ -384,9 +384,15 @@ struct TLineRead {
     int row = -1;
 };
 
-TLineRead readLine(const TRuns& runs, float startSample, float moduleSamples) {
+// `fromStop`: the line runs from the stop pattern towards the start pattern (the start pattern is
+// not where it should be); the codewords then come right to left, their elements reversed.
+TLineRead readLine(const TRuns& runs, float startSample, float moduleSamples, bool fromStop) {
     TLineRead read;
     const int n = runs.count();
+    const int* opening = fromStop ? kStopReversed : kStart;
+    const int openingRuns = fromStop ? 9 : 8;
+    const int* closing = fromStop ? kStartReversed : kStop;
+    const int closingRuns = fromStop ? 8 : 9;
     // the start pattern's wide bar begins near the expected place
     int k = -1;
     for (int i = 0; i < n; ++i) {
@@ -395,19 +401,20 @@ TLineRead readLine(const TRuns& runs, float startSample, float moduleSamples) {
         if (b < startSample - 4 * moduleSamples) continue;
         if (b > startSample + 4 * moduleSamples) break;
         float m = 0;
-        if (matchesPattern(runs, i, kStart, 8, 17, m, 1 / kSample) && m > 0.6F * moduleSamples &&
-            m < 1.6F * moduleSamples) {
+        if (matchesPattern(runs, i, opening, openingRuns, openingRuns + 9, m, 1 / kSample) &&
+            m > 0.6F * moduleSamples && m < 1.6F * moduleSamples) {
             k = i;
             moduleSamples = m;
             break;
         }
     }
     if (k < 0) return read;
-    k += 8;
+    k += openingRuns;
     float module = moduleSamples;
     for (int slot = 0; slot < kMaxSlots && k < n; ++slot) {
         float m = 0;
-        if (matchesPattern(runs, k, kStop, 9, 18, m, 1 / kSample) && m > 0.7F * module && m < 1.4F * module) {
+        if (matchesPattern(runs, k, closing, closingRuns, closingRuns + 9, m, 1 / kSample) && m > 0.7F * module &&
+            m < 1.4F * module) {
             read.stopAt = slot;
             break;
         }
@@ -427,7 +434,8 @@ TLineRead readLine(const TRuns& runs, float startSample, float moduleSamples) {
         TClusteredCodeword cw;
         if (best - k == 8) {
             std::array<float, 8> widths{};
-            for (int i = 0; i < 8; ++i) widths[static_cast<std::size_t>(i)] = static_cast<float>(runs.width(k + i));
+            for (int i = 0; i < 8; ++i)
+                widths[static_cast<std::size_t>(i)] = static_cast<float>(runs.width(fromStop ? k + 7 - i : k + i));
             cw = lookupAnyCluster(patternFromWidths(widths));
             if (cw.cluster >= 0) {
                 const float total = static_cast<float>(runs.edges[static_cast<std::size_t>(best)]) - begin;
@@ -519,8 +527,12 @@ int argmax(const std::array<int, 30>& votes) {
 }
 
 // Reads the rows of a symbol between a start edge and, when given, a stop edge (else along the
-// normal of the start edge) and assembles its matrix. False when the lines do not make one.
+// normal of the start edge) and assembles its matrix. False when the lines do not make one. A stop
+// edge alone in `start` is read from the stop side, for a symbol whose start pattern is spoilt.
 bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TPdf417Matrix& matrix, long& budget) {
+    const bool fromStop = start.kind == TKind::Stop;
+    if (fromStop) stop = nullptr;
+    const TPoint reading = fromStop ? start.reading * -1.0F : start.reading;
     TPoint b0, b1;
     if (stop) {
         b0 = stop->a;
@@ -535,7 +547,7 @@ bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TP
     for (int i = 0; i < lineCount; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(lineCount - 1);
         const TPoint p = start.a + (start.b - start.a) * t;
-        TPoint q = stop ? b0 + (b1 - b0) * t : p + start.reading * (17.0F * (kMaxColumns + 4) * m);
+        TPoint q = stop ? b0 + (b1 - b0) * t : p + reading * (17.0F * (kMaxColumns + 4) * m);
         const TPoint dir = unit(q - p);
         const TPoint from = p - dir * (4 * m);
         if (budget <= 0) break;
@@ -543,7 +555,7 @@ bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TP
         budget -= static_cast<long>(runs.edges.back());
         // module size along this line, which may cross the edge aslant
         const float slant = std::max(0.5F, std::abs(dot(dir, start.reading)));
-        TLineRead read = readLine(runs, 4 * m / kSample, m / slant / kSample);
+        TLineRead read = readLine(runs, 4 * m / kSample, m / slant / kSample, fromStop);
         read.t = t;
         if (!read.slots.empty()) reads.push_back(std::move(read));
     }
@@ -552,15 +564,20 @@ bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TP
     // rows, columns and EC level from the row indicators
     std::array<int, 30> rowsHigh{}, ecRow{}, cols{};
     for (const TLineRead& r : reads) {
+        // read from the stop side, the first slot is the right row indicator and the last the left
         const TClusteredCodeword left = r.slots[0];
         if (left.cluster >= 0 && left.value < 900) {
-            auto& votes = left.cluster == 0 ? rowsHigh : (left.cluster == 3 ? ecRow : cols);
+            auto& votes = left.cluster == 0
+                              ? (fromStop ? cols : rowsHigh)
+                              : (left.cluster == 3 ? (fromStop ? rowsHigh : ecRow) : (fromStop ? ecRow : cols));
             ++votes[static_cast<std::size_t>(left.value % 30)];
         }
         if (r.stopAt >= 2) {
             const TClusteredCodeword right = r.slots[static_cast<std::size_t>(r.stopAt) - 1];
             if (right.cluster >= 0 && right.value < 900) {
-                auto& votes = right.cluster == 0 ? cols : (right.cluster == 3 ? rowsHigh : ecRow);
+                auto& votes = right.cluster == 0
+                                  ? (fromStop ? rowsHigh : cols)
+                                  : (right.cluster == 3 ? (fromStop ? ecRow : rowsHigh) : (fromStop ? cols : ecRow));
                 ++votes[static_cast<std::size_t>(right.value % 30)];
             }
         }
@@ -576,6 +593,16 @@ bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TP
     if (rows < 3 || rows > kMaxRows || columns > kMaxColumns || rows * columns > 928 || rows * columns < ecCount + 1)
         return false;
     const int info[3] = {rh, er, cc};
+    if (fromStop) {
+        // put the slots in reading order: left row indicator, data columns, right row indicator
+        const std::size_t width = static_cast<std::size_t>(columns) + 2;
+        for (TLineRead& r : reads) {
+            std::vector<TClusteredCodeword> ordered(width);
+            for (std::size_t i = 0; i < width && i < r.slots.size(); ++i) ordered[width - 1 - i] = r.slots[i];
+            r.slots = std::move(ordered);
+            r.stopAt = r.stopAt == columns + 2 ? columns + 2 : -1;
+        }
+    }
 
     // each line's row: from its row indicators, else from its neighbours and its clusters
     int stopsSeen = 0, rightIndicators = 0;
@@ -677,20 +704,24 @@ bool assemble(const TBitMatrix& image, const TEdge& start, const TEdge* stop, TP
     matrix.rows = rows;
     matrix.columns = columns;
     matrix.ecLevel = ecLevel;
-    matrix.compact = !stop && stopsSeen == 0 && rightIndicators * 4 < static_cast<int>(reads.size());
+    matrix.compact = !stop && !fromStop && stopsSeen == 0 && rightIndicators * 4 < static_cast<int>(reads.size());
 
     // corners: which end of the edges holds the first row
     const bool firstAtA = tRow0 / static_cast<float>(nRow0) < tRowLast / static_cast<float>(nRowLast);
-    const TPoint topStart = firstAtA ? start.a : start.b;
-    const TPoint bottomStart = firstAtA ? start.b : start.a;
-    TPoint topEnd, bottomEnd;
+    const TPoint topEdge = firstAtA ? start.a : start.b;
+    const TPoint bottomEdge = firstAtA ? start.b : start.a;
+    TPoint topStart = topEdge, bottomStart = bottomEdge, topEnd, bottomEnd;
     if (stop) {
         topEnd = firstAtA ? b0 : b1;
         bottomEnd = firstAtA ? b1 : b0;
     } else {
         const float width = static_cast<float>(17 * (columns + (matrix.compact ? 2 : 4)) + 1) * m;
-        topEnd = topStart + start.reading * width;
-        bottomEnd = bottomStart + start.reading * width;
+        topEnd = topEdge + reading * width;
+        bottomEnd = bottomEdge + reading * width;
+        if (fromStop) {
+            std::swap(topStart, topEnd);
+            std::swap(bottomStart, bottomEnd);
+        }
     }
     matrix.corners = {TResultPoint(topStart.x, topStart.y), TResultPoint(topEnd.x, topEnd.y),
                       TResultPoint(bottomEnd.x, bottomEnd.y), TResultPoint(bottomStart.x, bottomStart.y)};
@@ -792,7 +823,7 @@ void locatePdf417(const TBitMatrix& image, const std::function<bool(const TPdf41
                 auto& into = kind == 0 ? starts : stops;
                 into.insert(into.end(), edges.begin(), edges.end());
             }
-    if (starts.empty()) return;
+    if (starts.empty() && stops.empty()) return;
     for (TEdge& e : starts) extendEdge(image, e);
     for (TEdge& e : stops) extendEdge(image, e);
     std::sort(starts.begin(), starts.end(), [](const TEdge& a, const TEdge& b) { return a.hits > b.hits; });
@@ -830,6 +861,15 @@ void locatePdf417(const TBitMatrix& image, const std::function<bool(const TPdf41
         if (pair && assemble(image, start, pair, matrix, budget)) done = accept(matrix);
         if (!done && assemble(image, start, nullptr, matrix, budget)) done = accept(matrix);
         if (done) taken.push_back(matrix.corners);
+    }
+    // stop edges of symbols whose start pattern no line found: read from the stop side
+    std::sort(stops.begin(), stops.end(), [](const TEdge& a, const TEdge& b) { return a.hits > b.hits; });
+    if (stops.size() > kMaxChains) stops.resize(kMaxChains);
+    for (const TEdge& stop : stops) {
+        const TPoint inner = stop.centre() - stop.reading * (3 * stop.module);
+        if (std::any_of(taken.begin(), taken.end(), [&](const auto& q) { return insideQuad(q, inner); })) continue;
+        TPdf417Matrix matrix;
+        if (assemble(image, stop, nullptr, matrix, budget) && accept(matrix)) taken.push_back(matrix.corners);
     }
 }
 

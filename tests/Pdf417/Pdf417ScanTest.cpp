@@ -1,6 +1,6 @@
-// PDF417 pictures through the public entry point: turned (a flat one too), upside down, mirrored, compact, two
-// symbols in one picture, each read once with its EC level and corners; pictures of other
-// symbologies give no PDF417.
+// PDF417 pictures through the public entry point: turned (a flat one too), upside down, mirrored,
+// compact, with its start pattern blotted out, two symbols in one picture, each read once with its
+// EC level and corners; pictures of other symbologies give no PDF417.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +42,7 @@ TEST(Pdf417Scan, ReadsEachPictureOnce) {
         {"text_mirrored_upside_down.png", text, "3", false},
         {"compact_rot200.png", "compact 12345", "2", true},
         {"flat_rot35.png", "flat symbol at 35 degrees", "2", false}, // 4 rows: only diagonal lines cross a row's start
+        {"start_spoilt_rot200.png", "start pattern spoilt", "4", false}, // read from the stop pattern
         {"numeric.png", "14383962558175967688198268070075448628227817", "2", false},
         {"numeric_compact_rot100.png", "14383962558175967688198268070075448628227817", "2", true},
     };

@@ -4,6 +4,7 @@
 #include "barcode/Codabar/CodabarReader.h"
 #include "barcode/MaxiCode/MaxiCodeReader.h"
 #include "barcode/MicroQr/MicroQrReader.h"
+#include "barcode/Pdf417/Pdf417Reader.h"
 #include "barcode/DataBar/DataBarExpandedReader.h"
 #include "barcode/DataBar/DataBarLimitedReader.h"
 #include "barcode/DataBar/DataBarReader.h"
@@ -29,6 +30,7 @@ std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& opt
     if (want(Format::Rmqr)) readers.push_back(std::make_unique<rmqr::TRmqrReader>());
     if (want(Format::Aztec)) readers.push_back(std::make_unique<aztec::TAztecReader>());
     if (want(Format::MaxiCode)) readers.push_back(std::make_unique<maxicode::TMaxiCodeReader>());
+    if (want(Format::Pdf417)) readers.push_back(std::make_unique<pdf417::TPdf417Reader>());
     return readers;
 }
 

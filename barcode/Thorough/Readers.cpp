@@ -2,6 +2,7 @@
 
 #include "barcode/Codabar/CodabarReader.h"
 #include "barcode/MicroQr/MicroQrReader.h"
+#include "barcode/Pdf417/MicroPdf417Reader.h"
 #include "barcode/DataBar/DataBarExpandedReader.h"
 #include "barcode/DataBar/DataBarLimitedReader.h"
 #include "barcode/DataBar/DataBarReader.h"
@@ -25,6 +26,7 @@ std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& opt
     [[maybe_unused]] const auto want = [&](Format f) { return formatWanted(options, f); };
     if (want(Format::MicroQr)) readers.push_back(std::make_unique<microqr::TMicroQrReader>());
     if (want(Format::Rmqr)) readers.push_back(std::make_unique<rmqr::TRmqrReader>());
+    if (want(Format::MicroPdf417)) readers.push_back(std::make_unique<pdf417::TMicroPdf417Reader>());
     return readers;
 }
 

@@ -1,0 +1,455 @@
+#include "barcode/Pdf417/MicroPdf417Reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "barcode/Pdf417/MicroPdf417Sizes.h"
+#include "barcode/Pdf417/Pdf417Decoder.h"
+#include "barcode/Pdf417/Pdf417Patterns.h"
+
+namespace barcode::pdf417 {
+
+namespace {
+
+// Busy-cell grid of the cheap first look.
+constexpr int CELL = 16;
+constexpr int LINE_STEP = 4;          // every 4th row and column is looked at
+constexpr int BUSY_TRANSITIONS = 8;   // transitions in a cell's sampled lines
+constexpr int MIN_CELLS = 6;          // the smallest symbol at 1.5 px a module covers about that many
+constexpr int MAX_PATCHES = 4;        // patches scanned in full per view
+constexpr int MAX_PATCH_SIDE = 900;   // larger busy areas are not one symbol
+constexpr double MAX_MODULE = 8.0;    // pixels a module; larger symbols are read in a halved view
+constexpr double MIN_MODULE = 0.9;
+constexpr int FINE_ANGLES = 4;        // degrees each side of the estimated orientation
+
+constexpr int SIDE = 0;
+constexpr int CENTRE = 1;
+
+struct TPoint {
+    double x = 0;
+    double y = 0;
+};
+
+// One codeword seen beside a row address pattern.
+struct TVote {
+    int kind;     // SIDE or CENTRE
+    int rap;      // 0..51
+    int offset;   // +1, +2 after the pattern, -1, -2 before it
+    int cluster;  // 0..2
+    int codeword; // 0..928
+    TPoint start; // the codeword's first and last edge in the view
+    TPoint end;
+};
+
+// The module widths of `count` elements between edges[first] and edges[first + count] spread over
+// `modules` modules, as a bit pattern (first element a bar); -1 when they do not fit.
+int64_t patternOf(const std::vector<double>& edges, size_t first, int count, int modules) {
+    const double total = edges[first + static_cast<size_t>(count)] - edges[first];
+    if (total <= 0) return -1;
+    const double scale = modules / total;
+    int64_t pattern = 0;
+    int previous = 0;
+    for (int k = 1; k <= count; ++k) {
+        const double position = (edges[first + static_cast<size_t>(k)] - edges[first]) * scale;
+        const int rounded = k == count ? modules : static_cast<int>(std::lround(position));
+        const int width = rounded - previous;
+        if (width < 1 || width > 6) return -1;
+        if (k < count && std::abs(position - rounded) > 0.45) return -1;
+        for (int m = 0; m < width; ++m) pattern = pattern << 1 | ((k - 1) % 2 == 0 ? 1 : 0);
+        previous = rounded;
+    }
+    return pattern;
+}
+
+class TScanner {
+public:
+    explicit TScanner(const TBitMatrix& bits) : FBits(bits) {}
+
+    // Lines across the box at `degrees`, `spacing` apart; every vote found is added. The number of
+    // row patterns followed by a codeword is returned.
+    int scan(int left, int top, int right, int bottom, double degrees, double spacing, std::vector<TVote>& votes) {
+        const double radians = degrees * 3.14159265358979323846 / 180.0;
+        const double dx = std::cos(radians);
+        const double dy = std::sin(radians);
+        const double cx = (left + right) / 2.0;
+        const double cy = (top + bottom) / 2.0;
+        const double radius = std::hypot(right - left, bottom - top) / 2.0 + 2;
+        const int steps = static_cast<int>(radius);
+        int hits = 0;
+        std::vector<uint8_t> samples(static_cast<size_t>(2 * steps + 1));
+        for (double t = -radius; t <= radius; t += spacing) {
+            const double ox = cx - t * dy;
+            const double oy = cy + t * dx;
+            for (int u = -steps; u <= steps; ++u) {
+                const double x = ox + u * dx;
+                const double y = oy + u * dy;
+                bool dark = false;
+                if (x >= left && x < right + 1 && y >= top && y < bottom + 1)
+                    dark = FBits.getBit(static_cast<int>(x), static_cast<int>(y));
+                samples[static_cast<size_t>(u + steps)] = dark ? 1 : 0;
+            }
+            // Edges along the line, in samples from its start.
+            std::vector<double> edges;
+            std::vector<uint8_t> colours;
+            edges.push_back(0);
+            colours.push_back(samples[0]);
+            for (size_t i = 1; i < samples.size(); ++i) {
+                if (samples[i] != samples[i - 1]) {
+                    edges.push_back(static_cast<double>(i));
+                    colours.push_back(samples[i]);
+                }
+            }
+            edges.push_back(static_cast<double>(samples.size()));
+            auto where = [&](double s) { return TPoint{ox + (s - steps) * dx, oy + (s - steps) * dy}; };
+            for (int direction = 0; direction < 2; ++direction) {
+                std::vector<double> e = edges;
+                std::vector<uint8_t> c = colours;
+                if (direction == 1) {
+                    std::reverse(e.begin(), e.end());
+                    for (double& v : e) v = static_cast<double>(samples.size()) - v;
+                    std::reverse(c.begin(), c.end());
+                }
+                auto at = [&](double s) { return where(direction == 0 ? s : static_cast<double>(samples.size()) - s); };
+                hits += scanRuns(e, c, votes, at);
+            }
+        }
+        return hits;
+    }
+
+private:
+    template <typename TWhere>
+    int scanRuns(const std::vector<double>& edges, const std::vector<uint8_t>& colours, std::vector<TVote>& votes,
+                 TWhere at) {
+        const size_t runs = colours.size();
+        int hits = 0;
+        for (size_t j = 1; j + 6 < runs; ++j) {
+            if (colours[j] == 0) continue;
+            const double width = edges[j + 6] - edges[j];
+            if (width < 10 * MIN_MODULE || width > 10 * MAX_MODULE) continue;
+            const int64_t rap = patternOf(edges, j, 6, 10);
+            if (rap < 0) continue;
+            int kind = SIDE;
+            int index = sideRapIndex(static_cast<uint32_t>(rap));
+            if (index < 0) {
+                kind = CENTRE;
+                index = centreRapIndex(static_cast<uint32_t>(rap));
+            }
+            if (index < 0) continue;
+            const double module = width / 10;
+            bool hit = false;
+            // Codewords after the pattern, then before it.
+            for (int side = 0; side < 2; ++side) {
+                for (int k = 1; k <= 2; ++k) {
+                    size_t first = 0;
+                    if (side == 0) {
+                        first = j + 6 + static_cast<size_t>(8 * (k - 1));
+                        if (first + 8 >= runs) break;
+                    } else {
+                        if (j < static_cast<size_t>(8 * k)) break;
+                        first = j - static_cast<size_t>(8 * k);
+                    }
+                    const double w = edges[first + 8] - edges[first];
+                    if (w < 17 * module * 0.8 || w > 17 * module * 1.25) break;
+                    const int64_t pattern = patternOf(edges, first, 8, 17);
+                    if (pattern < 0) break;
+                    int cluster = -1;
+                    int codeword = -1;
+                    for (int c = 0; c < 3 && codeword < 0; ++c) {
+                        codeword = codewordOf(3 * c, static_cast<uint32_t>(pattern));
+                        if (codeword >= 0) cluster = c;
+                    }
+                    if (codeword < 0) break;
+                    votes.push_back({kind, index, side == 0 ? k : -k, cluster, codeword, at(edges[first]),
+                                     at(edges[first + 8])});
+                    hit = true;
+                }
+            }
+            if (hit) ++hits;
+        }
+        return hits;
+    }
+
+    const TBitMatrix& FBits;
+};
+
+// Slots of a row: 'L' left pattern, 'D' data column, 'C' centre pattern, 'R' right pattern.
+std::string_view layout(int columns) {
+    switch (columns) {
+    case 1: return "LDR";
+    case 2: return "LDDR";
+    case 3: return "LDCDDR";
+    default: return "LDDCDDR";
+    }
+}
+
+// The module where a slot starts.
+int slotStart(std::string_view slots, size_t slot) {
+    int x = 0;
+    for (size_t i = 0; i < slot; ++i) x += slots[i] == 'D' ? 17 : 10;
+    return x;
+}
+
+struct TCell {
+    std::map<int, int> counts; // codeword -> votes
+};
+
+struct TPlaced {
+    int row;
+    int column; // data column
+    const TVote* vote;
+};
+
+// Where a vote falls in a symbol of `size`, if it fits there.
+std::optional<TPlaced> place(const TVote& v, const TMicroSize& size) {
+    const std::string_view slots = layout(size.columns);
+    char anchor = 'C';
+    int start = size.centreStart;
+    if (v.kind == SIDE) {
+        anchor = v.offset > 0 ? 'L' : 'R';
+        start = v.offset > 0 ? size.leftStart : size.rightStart;
+    }
+    if (start < 0) return std::nullopt;
+    const int row = (v.rap - start + 52) % 52;
+    if (row >= size.rows || (size.cluster + row) % 3 != v.cluster) return std::nullopt;
+    const size_t anchorSlot = slots.find(anchor);
+    const int slot = static_cast<int>(anchorSlot) + v.offset;
+    if (slot < 0 || slot >= static_cast<int>(slots.size())) return std::nullopt;
+    // Every slot from the pattern to the codeword must be a data column.
+    const int step = v.offset > 0 ? 1 : -1;
+    for (int s = static_cast<int>(anchorSlot) + step; s != slot + step; s += step)
+        if (slots[static_cast<size_t>(s)] != 'D') return std::nullopt;
+    int column = 0;
+    for (int s = 0; s < slot; ++s)
+        if (slots[static_cast<size_t>(s)] == 'D') ++column;
+    return TPlaced{row, column, &v};
+}
+
+// Corners of the symbol from where its codewords were seen: an affine map from (module, row) to
+// the view, fitted by least squares.
+std::vector<TResultPoint> corners(const std::vector<TPlaced>& placed, const TMicroSize& size) {
+    const std::string_view slots = layout(size.columns);
+    std::array<std::array<double, 3>, 3> m{};
+    std::array<double, 3> bx{};
+    std::array<double, 3> by{};
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    auto addPoint = [&](double mx, double my, TPoint p) {
+        const std::array<double, 3> a{mx, my, 1};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) m[static_cast<size_t>(i)][static_cast<size_t>(j)] += a[static_cast<size_t>(i)] * a[static_cast<size_t>(j)];
+            bx[static_cast<size_t>(i)] += a[static_cast<size_t>(i)] * p.x;
+            by[static_cast<size_t>(i)] += a[static_cast<size_t>(i)] * p.y;
+        }
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    };
+    for (const TPlaced& p : placed) {
+        size_t slot = 0;
+        for (int d = -1; slot < slots.size(); ++slot)
+            if (slots[slot] == 'D' && ++d == p.column) break;
+        const double x = slotStart(slots, slot);
+        addPoint(x, p.row + 0.5, p.vote->start);
+        addPoint(x + 17, p.row + 0.5, p.vote->end);
+    }
+    // Solve the normal equations by Cramer's rule.
+    auto det3 = [](const std::array<std::array<double, 3>, 3>& a) {
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    const double d = det3(m);
+    const double width = slotStart(slots, slots.size());
+    if (std::abs(d) > 1e-9) {
+        auto solve = [&](const std::array<double, 3>& b) {
+            std::array<double, 3> r{};
+            for (size_t k = 0; k < 3; ++k) {
+                auto a = m;
+                for (size_t i = 0; i < 3; ++i) a[i][k] = b[i];
+                r[k] = det3(a) / d;
+            }
+            return r;
+        };
+        const auto px = solve(bx);
+        const auto py = solve(by);
+        auto map = [&](double x, double y) {
+            return TResultPoint(static_cast<float>(px[0] * x + px[1] * y + px[2]),
+                                static_cast<float>(py[0] * x + py[1] * y + py[2]));
+        };
+        const double rows = size.rows;
+        const std::vector<TResultPoint> result{map(0, 0), map(width + 1, 0), map(width + 1, rows), map(0, rows)};
+        bool finite = true;
+        for (const TResultPoint& p : result) finite = finite && std::isfinite(p.x()) && std::isfinite(p.y());
+        if (finite) return result;
+    }
+    return {TResultPoint(static_cast<float>(minX), static_cast<float>(minY)),
+            TResultPoint(static_cast<float>(maxX), static_cast<float>(minY)),
+            TResultPoint(static_cast<float>(maxX), static_cast<float>(maxY)),
+            TResultPoint(static_cast<float>(minX), static_cast<float>(maxY))};
+}
+
+// The symbol the votes agree on, if its codewords correct and decode.
+std::optional<TMatrixRead> decodeVotes(const std::vector<TVote>& votes) {
+    struct TCandidate {
+        int score;
+        size_t size;
+    };
+    const auto sizes = microSizes();
+    std::vector<TCandidate> candidates;
+    for (size_t s = 0; s < sizes.size(); ++s) {
+        int score = 0;
+        for (const TVote& v : votes)
+            if (place(v, sizes[s])) ++score;
+        if (score > 0) candidates.push_back({score, s});
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) { return a.score > b.score; });
+    for (size_t c = 0; c < candidates.size() && c < 3; ++c) {
+        const TMicroSize& size = sizes[candidates[c].size];
+        const int cells = size.rows * size.columns;
+        std::vector<TCell> grid(static_cast<size_t>(cells));
+        std::vector<TPlaced> placed;
+        for (const TVote& v : votes) {
+            if (auto p = place(v, size)) {
+                grid[static_cast<size_t>(p->row * size.columns + p->column)].counts[v.codeword]++;
+                placed.push_back(*p);
+            }
+        }
+        std::vector<int> codewords(static_cast<size_t>(cells), 0);
+        std::vector<int> erasures;
+        for (int i = 0; i < cells; ++i) {
+            const auto& counts = grid[static_cast<size_t>(i)].counts;
+            if (counts.empty()) {
+                erasures.push_back(i);
+                continue;
+            }
+            const auto best = std::max_element(counts.begin(), counts.end(),
+                                               [](const auto& a, const auto& b) { return a.second < b.second; });
+            codewords[static_cast<size_t>(i)] = best->first;
+        }
+        if (static_cast<int>(erasures.size()) > size.ecCodewords - 2) continue;
+        auto content = decodeCodewords(codewords, erasures, size.ecCodewords, true);
+        if (!content) continue;
+        // Keep only the votes that agree with the corrected codewords for the corners.
+        std::vector<TPlaced> agreeing;
+        for (const TPlaced& p : placed) {
+            // corrected codewords are not returned; the majority value stands for them
+            if (p.vote->codeword == codewords[static_cast<size_t>(p.row * size.columns + p.column)]) agreeing.push_back(p);
+        }
+        TMatrixRead read{std::move(content->decoded), corners(agreeing, size), TBarcodeFormat::MICRO_PDF417,
+                         content->details};
+        return read;
+    }
+    return std::nullopt;
+}
+
+// The row direction of a patch: the mean orientation of its edges (bars cross the rows).
+double orientation(const TBitMatrix& bits, int left, int top, int right, int bottom) {
+    double xx = 0, yy = 0, xy = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const int b = bits.getBit(x, y) ? 1 : 0;
+            const int gx = (bits.getBit(x + 1, y) ? 1 : 0) - b;
+            const int gy = (bits.getBit(x, y + 1) ? 1 : 0) - b;
+            xx += gx * gx;
+            yy += gy * gy;
+            xy += gx * gy;
+        }
+    }
+    return 0.5 * std::atan2(2 * xy, xx - yy) * 180.0 / 3.14159265358979323846;
+}
+
+struct TPatch {
+    int left, top, right, bottom, cells;
+};
+
+// Connected areas of cells with many black-white transitions on sparse lines.
+std::vector<TPatch> busyPatches(const TBitMatrix& bits) {
+    const int gw = bits.width() / CELL;
+    const int gh = bits.height() / CELL;
+    if (gw < 1 || gh < 1) return {};
+    std::vector<int> transitions(static_cast<size_t>(gw * gh), 0);
+    TBitArray row(bits.width());
+    for (int y = 0; y < gh * CELL; y += LINE_STEP) {
+        bits.getRow(y, row);
+        bool previous = row.getBit(0);
+        for (int x = 1; x < gw * CELL; ++x) {
+            const bool b = row.getBit(x);
+            if (b != previous) transitions[static_cast<size_t>((y / CELL) * gw + x / CELL)]++;
+            previous = b;
+        }
+    }
+    for (int x = 0; x < gw * CELL; x += LINE_STEP) {
+        bool previous = bits.getBit(x, 0);
+        for (int y = 1; y < gh * CELL; ++y) {
+            const bool b = bits.getBit(x, y);
+            if (b != previous) transitions[static_cast<size_t>((y / CELL) * gw + x / CELL)]++;
+            previous = b;
+        }
+    }
+    std::vector<int> label(transitions.size(), -1);
+    std::vector<TPatch> patches;
+    std::vector<int> stack;
+    for (int i = 0; i < gw * gh; ++i) {
+        if (label[static_cast<size_t>(i)] >= 0 || transitions[static_cast<size_t>(i)] < BUSY_TRANSITIONS) continue;
+        TPatch patch{i % gw, i / gw, i % gw, i / gw, 0};
+        const int id = static_cast<int>(patches.size());
+        label[static_cast<size_t>(i)] = id;
+        stack.push_back(i);
+        while (!stack.empty()) {
+            const int c = stack.back();
+            stack.pop_back();
+            const int cx = c % gw;
+            const int cy = c / gw;
+            ++patch.cells;
+            patch.left = std::min(patch.left, cx);
+            patch.right = std::max(patch.right, cx);
+            patch.top = std::min(patch.top, cy);
+            patch.bottom = std::max(patch.bottom, cy);
+            const std::array<std::pair<int, int>, 4> next{{{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}}};
+            for (const auto& [nx, ny] : next) {
+                if (nx < 0 || ny < 0 || nx >= gw || ny >= gh) continue;
+                const int n = ny * gw + nx;
+                if (label[static_cast<size_t>(n)] >= 0 || transitions[static_cast<size_t>(n)] < BUSY_TRANSITIONS) continue;
+                label[static_cast<size_t>(n)] = id;
+                stack.push_back(n);
+            }
+        }
+        patches.push_back(patch);
+    }
+    std::vector<TPatch> result;
+    for (const TPatch& p : patches) {
+        if (p.cells < MIN_CELLS) continue;
+        // In pixels, one cell of margin around.
+        TPatch px{std::max(0, (p.left - 1) * CELL), std::max(0, (p.top - 1) * CELL),
+                  std::min(bits.width() - 1, (p.right + 2) * CELL), std::min(bits.height() - 1, (p.bottom + 2) * CELL),
+                  p.cells};
+        if (px.right - px.left > MAX_PATCH_SIDE || px.bottom - px.top > MAX_PATCH_SIDE) continue;
+        result.push_back(px);
+    }
+    std::sort(result.begin(), result.end(), [](const TPatch& a, const TPatch& b) { return a.cells > b.cells; });
+    if (result.size() > MAX_PATCHES) result.resize(MAX_PATCHES);
+    return result;
+}
+
+} // namespace
+
+std::vector<TMatrixRead> TMicroPdf417Reader::read(const TBitMatrix& bits, const THints&) {
+    std::vector<TMatrixRead> reads;
+    TScanner scanner(bits);
+    for (const TPatch& patch : busyPatches(bits)) {
+        const double angle = orientation(bits, patch.left, patch.top, patch.right, patch.bottom);
+        std::vector<TVote> votes;
+        // A quick look along the estimated rows first; the nearby angles only when it found a row pattern.
+        if (scanner.scan(patch.left, patch.top, patch.right, patch.bottom, angle, 1.0, votes) == 0) continue;
+        for (int d = 1; d <= FINE_ANGLES; ++d) {
+            scanner.scan(patch.left, patch.top, patch.right, patch.bottom, angle + d, 1.0, votes);
+            scanner.scan(patch.left, patch.top, patch.right, patch.bottom, angle - d, 1.0, votes);
+        }
+        if (auto read = decodeVotes(votes)) reads.push_back(std::move(*read));
+    }
+    return reads;
+}
+
+} // namespace barcode::pdf417

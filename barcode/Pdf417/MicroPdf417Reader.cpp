@@ -5,6 +5,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <cstdio>
+#include <cstdlib>
 
 #include "barcode/Pdf417/MicroPdf417Sizes.h"
 #include "barcode/Pdf417/Pdf417Decoder.h"
@@ -23,7 +25,13 @@ constexpr int MAX_PATCHES = 4;        // patches scanned in full per view
 constexpr int MAX_PATCH_SIDE = 900;   // larger busy areas are not one symbol
 constexpr double MAX_MODULE = 8.0;    // pixels a module; larger symbols are read in a halved view
 constexpr double MIN_MODULE = 0.9;
-constexpr int FINE_ANGLES = 4;        // degrees each side of the estimated orientation
+constexpr int PROBE_ANGLES = 8;       // degrees each side of the estimated orientation
+constexpr int PROBE_STEP = 2;
+constexpr double PROBE_SPACING = 2.0; // pixels between probe lines
+constexpr int MIN_PROBE_HITS = 2;
+constexpr int FINE_ANGLES = 3;        // dense scans each side of the best probe angle
+constexpr double FINE_STEP = 0.7;     // degrees
+constexpr size_t MAX_SIZE_TRIES = 6;  // sizes tried per patch
 
 constexpr int SIDE = 0;
 constexpr int CENTRE = 1;
@@ -293,50 +301,55 @@ std::vector<TResultPoint> corners(const std::vector<TPlaced>& placed, const TMic
 // The symbol the votes agree on, if its codewords correct and decode.
 std::optional<TMatrixRead> decodeVotes(const std::vector<TVote>& votes) {
     struct TCandidate {
-        int score;
         size_t size;
+        int erasures;
+        int score;
+        std::vector<int> codewords;
+        std::vector<int> erasedCells;
+        std::vector<TPlaced> placed;
     };
     const auto sizes = microSizes();
     std::vector<TCandidate> candidates;
     for (size_t s = 0; s < sizes.size(); ++s) {
-        int score = 0;
-        for (const TVote& v : votes)
-            if (place(v, sizes[s])) ++score;
-        if (score > 0) candidates.push_back({score, s});
-    }
-    std::sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) { return a.score > b.score; });
-    for (size_t c = 0; c < candidates.size() && c < 3; ++c) {
-        const TMicroSize& size = sizes[candidates[c].size];
+        const TMicroSize& size = sizes[s];
         const int cells = size.rows * size.columns;
         std::vector<TCell> grid(static_cast<size_t>(cells));
-        std::vector<TPlaced> placed;
+        TCandidate candidate{s, 0, 0, std::vector<int>(static_cast<size_t>(cells), 0), {}, {}};
         for (const TVote& v : votes) {
             if (auto p = place(v, size)) {
                 grid[static_cast<size_t>(p->row * size.columns + p->column)].counts[v.codeword]++;
-                placed.push_back(*p);
+                candidate.placed.push_back(*p);
             }
         }
-        std::vector<int> codewords(static_cast<size_t>(cells), 0);
-        std::vector<int> erasures;
+        candidate.score = static_cast<int>(candidate.placed.size());
         for (int i = 0; i < cells; ++i) {
             const auto& counts = grid[static_cast<size_t>(i)].counts;
             if (counts.empty()) {
-                erasures.push_back(i);
+                candidate.erasedCells.push_back(i);
                 continue;
             }
             const auto best = std::max_element(counts.begin(), counts.end(),
                                                [](const auto& a, const auto& b) { return a.second < b.second; });
-            codewords[static_cast<size_t>(i)] = best->first;
+            candidate.codewords[static_cast<size_t>(i)] = best->first;
         }
-        if (static_cast<int>(erasures.size()) > size.ecCodewords - 2) continue;
-        auto content = decodeCodewords(codewords, erasures, size.ecCodewords, true);
+        candidate.erasures = static_cast<int>(candidate.erasedCells.size());
+        if (candidate.erasures <= size.ecCodewords - 2) candidates.push_back(std::move(candidate));
+    }
+    // The sizes whose cells the votes fill best first.
+    std::sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) {
+        return a.erasures != b.erasures ? a.erasures < b.erasures : a.score > b.score;
+    });
+    for (size_t c = 0; c < candidates.size() && c < MAX_SIZE_TRIES; ++c) {
+        const TMicroSize& size = sizes[candidates[c].size];
+        const std::vector<int>& codewords = candidates[c].codewords;
+        const std::vector<TPlaced>& placed = candidates[c].placed;
+        auto content = decodeCodewords(codewords, candidates[c].erasedCells, size.ecCodewords, true);
+        if (std::getenv("MPDF_DEBUG")) fprintf(stderr, "  size %dx%d score %d erasures %d ok %d\n", size.columns, size.rows, candidates[c].score, candidates[c].erasures, content ? 1 : 0);
         if (!content) continue;
-        // Keep only the votes that agree with the corrected codewords for the corners.
+        // Keep only the votes that agree with the chosen codewords for the corners.
         std::vector<TPlaced> agreeing;
-        for (const TPlaced& p : placed) {
-            // corrected codewords are not returned; the majority value stands for them
+        for (const TPlaced& p : placed)
             if (p.vote->codeword == codewords[static_cast<size_t>(p.row * size.columns + p.column)]) agreeing.push_back(p);
-        }
         TMatrixRead read{std::move(content->decoded), corners(agreeing, size), TBarcodeFormat::MICRO_PDF417,
                          content->details};
         return read;
@@ -344,14 +357,15 @@ std::optional<TMatrixRead> decodeVotes(const std::vector<TVote>& votes) {
     return std::nullopt;
 }
 
-// The row direction of a patch: the mean orientation of its edges (bars cross the rows).
+// The row direction of a patch in degrees: the mean orientation of its edges' normals (bars cross
+// the rows), from Sobel gradients, which see slanted staircase edges at their true angle.
 double orientation(const TBitMatrix& bits, int left, int top, int right, int bottom) {
     double xx = 0, yy = 0, xy = 0;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            const int b = bits.getBit(x, y) ? 1 : 0;
-            const int gx = (bits.getBit(x + 1, y) ? 1 : 0) - b;
-            const int gy = (bits.getBit(x, y + 1) ? 1 : 0) - b;
+    for (int y = top + 1; y < bottom - 1; ++y) {
+        for (int x = left + 1; x < right - 1; ++x) {
+            auto b = [&](int dx, int dy) { return bits.getBit(x + dx, y + dy) ? 1 : 0; };
+            const int gx = b(1, -1) + 2 * b(1, 0) + b(1, 1) - b(-1, -1) - 2 * b(-1, 0) - b(-1, 1);
+            const int gy = b(-1, 1) + 2 * b(0, 1) + b(1, 1) - b(-1, -1) - 2 * b(0, -1) - b(1, -1);
             xx += gx * gx;
             yy += gy * gy;
             xy += gx * gy;
@@ -439,14 +453,26 @@ std::vector<TMatrixRead> TMicroPdf417Reader::read(const TBitMatrix& bits, const 
     std::vector<TMatrixRead> reads;
     TScanner scanner(bits);
     for (const TPatch& patch : busyPatches(bits)) {
-        const double angle = orientation(bits, patch.left, patch.top, patch.right, patch.bottom);
+        const double estimate = orientation(bits, patch.left, patch.top, patch.right, patch.bottom);
+        // Sparse lines around the estimate find the angle that reads most row patterns; dense
+        // lines at and near that angle then gather the votes.
         std::vector<TVote> votes;
-        // A quick look along the estimated rows first; the nearby angles only when it found a row pattern.
-        if (scanner.scan(patch.left, patch.top, patch.right, patch.bottom, angle, 1.0, votes) == 0) continue;
-        for (int d = 1; d <= FINE_ANGLES; ++d) {
-            scanner.scan(patch.left, patch.top, patch.right, patch.bottom, angle + d, 1.0, votes);
-            scanner.scan(patch.left, patch.top, patch.right, patch.bottom, angle - d, 1.0, votes);
+        double angle = estimate;
+        int best = 0;
+        for (int d = -PROBE_ANGLES; d <= PROBE_ANGLES; d += PROBE_STEP) {
+            votes.clear();
+            const int hits =
+                scanner.scan(patch.left, patch.top, patch.right, patch.bottom, estimate + d, PROBE_SPACING, votes);
+            if (hits > best) {
+                best = hits;
+                angle = estimate + d;
+            }
         }
+        if (best < MIN_PROBE_HITS) continue;
+        votes.clear();
+        for (int d = -FINE_ANGLES; d <= FINE_ANGLES; ++d)
+            scanner.scan(patch.left, patch.top, patch.right, patch.bottom, angle + d * FINE_STEP, 1.0, votes);
+        if (std::getenv("MPDF_DEBUG")) fprintf(stderr, "view %dx%d patch %d,%d-%d,%d cells %d angle %.1f votes %zu\n", bits.width(), bits.height(), patch.left, patch.top, patch.right, patch.bottom, patch.cells, angle, votes.size());
         if (auto read = decodeVotes(votes)) reads.push_back(std::move(*read));
     }
     return reads;

@@ -294,3 +294,23 @@ TEST(Pdf417Decoder, RandomCodewordsReturnOrRefuseCleanly) {
         }
     }
 }
+
+TEST(Pdf417Decoder, MicroSymbolsAsZintDrewThem) {
+    // Codewords read from zint --dump of 3-column, 12-row MicroPDF417 symbols (18 check codewords).
+    const std::vector<int> first{900, 815, 11,  74,  416, 577, 258, 581, 146, 841, 572, 928,
+                                 111, 100, 923, 1,   111, 102, 91,  316, 765, 10,  823, 440,
+                                 40,  629, 383, 683, 214, 679, 928, 592, 295, 616, 554, 910};
+    const std::vector<int> second{900, 828, 244, 527, 26,  257, 258, 808, 79,  89,  928, 111,
+                                  101, 923, 1,   111, 102, 922, 65,  221, 155, 424, 320, 715,
+                                  123, 41,  487, 411, 36,  842, 840, 693, 905, 339, 504, 844};
+    auto content = decodeCodewords(first, {}, 18, true);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->decoded.Text, "falcon thistle 1/2");
+    EXPECT_EQ(content->details.structuredAppendIndex, 0);
+    EXPECT_EQ(content->details.structuredAppendCount, 2);
+    content = decodeCodewords(second, {}, 18, true);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->decoded.Text, "sierra iris 2/2");
+    EXPECT_EQ(content->details.structuredAppendIndex, 1);
+    EXPECT_EQ(content->details.structuredAppendCount, 2);
+}

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <optional>
-#include <cstdio>
-#include <cstdlib>
 
 #include "barcode/Pdf417/MicroPdf417Sizes.h"
 #include "barcode/Pdf417/Pdf417Decoder.h"
@@ -18,20 +17,22 @@ namespace {
 
 // Busy-cell grid of the cheap first look.
 constexpr int CELL = 16;
-constexpr int LINE_STEP = 4;          // every 4th row and column is looked at
-constexpr int BUSY_TRANSITIONS = 8;   // transitions in a cell's sampled lines
-constexpr int MIN_CELLS = 6;          // the smallest symbol at 1.5 px a module covers about that many
-constexpr int MAX_PATCHES = 4;        // patches scanned in full per view
-constexpr int MAX_PATCH_SIDE = 900;   // larger busy areas are not one symbol
-constexpr double MAX_MODULE = 8.0;    // pixels a module; larger symbols are read in a halved view
+constexpr int LINE_STEP = 4;        // every 4th row and column is looked at
+constexpr int BUSY_TRANSITIONS = 8; // transitions in a cell's sampled lines
+constexpr int MIN_CELLS = 6;        // the smallest symbol at 1.5 px a module covers about that many
+constexpr int MAX_PATCHES = 4;      // patches probed per view
+constexpr size_t MAX_BOXES = 64;    // busy areas merged per view
+constexpr int MAX_PATCH_SIDE = 900; // larger busy areas are not one symbol
+constexpr double MAX_MODULE = 8.0;  // pixels a module; larger symbols are read in a halved view
 constexpr double MIN_MODULE = 0.9;
-constexpr int PROBE_ANGLES = 8;       // degrees each side of the estimated orientation
-constexpr int PROBE_STEP = 2;
-constexpr double PROBE_SPACING = 2.0; // pixels between probe lines
+constexpr int PROBE_STEP = 4;
+constexpr double PROBE_SPACING = 3.0; // pixels between probe lines
 constexpr int MIN_PROBE_HITS = 2;
-constexpr int FINE_ANGLES = 3;        // dense scans each side of the best probe angle
-constexpr double FINE_STEP = 0.7;     // degrees
-constexpr size_t MAX_SIZE_TRIES = 6;  // sizes tried per patch
+constexpr int FINE_ANGLES = 3;                    // dense scans each side of the best probe angle
+constexpr double FINE_STEP = 1.0;                 // degrees
+constexpr long long MAX_SAMPLES = 400'000;        // pixels sampled by the probes per view
+constexpr long long MAX_FINE_SAMPLES = 1'500'000; // pixels sampled by the dense scan of one patch
+constexpr size_t MAX_SIZE_TRIES = 6;              // sizes tried per patch
 
 constexpr int SIDE = 0;
 constexpr int CENTRE = 1;
@@ -72,13 +73,33 @@ int64_t patternOf(const std::vector<double>& edges, size_t first, int count, int
     return pattern;
 }
 
+// Where strong hits were seen, in the view, and the largest module they had.
+struct THitBox {
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300, module = 0;
+    bool empty() const { return left > right; }
+    void add(TPoint p, double m) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+        module = std::max(module, m);
+    }
+};
+
 class TScanner {
 public:
     explicit TScanner(const TBitMatrix& bits) : FBits(bits) {}
 
+    // The pixels a scan of the box samples.
+    static long long cost(int left, int top, int right, int bottom, double spacing) {
+        const double radius = std::hypot(right - left, bottom - top) / 2.0 + 2;
+        return static_cast<long long>((2 * radius / spacing + 1) * (2 * radius + 1));
+    }
+
     // Lines across the box at `degrees`, `spacing` apart; every vote found is added. The number of
     // row patterns followed by a codeword is returned.
-    int scan(int left, int top, int right, int bottom, double degrees, double spacing, std::vector<TVote>& votes) {
+    int scan(int left, int top, int right, int bottom, double degrees, double spacing, std::vector<TVote>& votes,
+             THitBox* box = nullptr) {
         const double radians = degrees * 3.14159265358979323846 / 180.0;
         const double dx = std::cos(radians);
         const double dy = std::sin(radians);
@@ -88,6 +109,8 @@ public:
         const int steps = static_cast<int>(radius);
         int hits = 0;
         std::vector<uint8_t> samples(static_cast<size_t>(2 * steps + 1));
+        std::vector<double> edges, reversedEdges;
+        std::vector<uint8_t> colours, reversedColours;
         for (double t = -radius; t <= radius; t += spacing) {
             const double ox = cx - t * dy;
             const double oy = cy + t * dx;
@@ -100,8 +123,8 @@ public:
                 samples[static_cast<size_t>(u + steps)] = dark ? 1 : 0;
             }
             // Edges along the line, in samples from its start.
-            std::vector<double> edges;
-            std::vector<uint8_t> colours;
+            edges.clear();
+            colours.clear();
             edges.push_back(0);
             colours.push_back(samples[0]);
             for (size_t i = 1; i < samples.size(); ++i) {
@@ -113,15 +136,18 @@ public:
             edges.push_back(static_cast<double>(samples.size()));
             auto where = [&](double s) { return TPoint{ox + (s - steps) * dx, oy + (s - steps) * dy}; };
             for (int direction = 0; direction < 2; ++direction) {
-                std::vector<double> e = edges;
-                std::vector<uint8_t> c = colours;
-                if (direction == 1) {
+                std::vector<double>& e = reversedEdges;
+                std::vector<uint8_t>& c = reversedColours;
+                if (direction == 0) {
+                    e = edges;
+                    c = colours;
+                } else {
                     std::reverse(e.begin(), e.end());
                     for (double& v : e) v = static_cast<double>(samples.size()) - v;
                     std::reverse(c.begin(), c.end());
                 }
                 auto at = [&](double s) { return where(direction == 0 ? s : static_cast<double>(samples.size()) - s); };
-                hits += scanRuns(e, c, votes, at);
+                hits += scanRuns(e, c, votes, at, box);
             }
         }
         return hits;
@@ -130,7 +156,7 @@ public:
 private:
     template <typename TWhere>
     int scanRuns(const std::vector<double>& edges, const std::vector<uint8_t>& colours, std::vector<TVote>& votes,
-                 TWhere at) {
+                 TWhere at, THitBox* box) {
         const size_t runs = colours.size();
         int hits = 0;
         for (size_t j = 1; j + 6 < runs; ++j) {
@@ -148,21 +174,32 @@ private:
             if (index < 0) continue;
             const double module = width / 10;
             bool hit = false;
-            // Codewords after the pattern, then before it.
+            // Codewords after the pattern, then before it. A hit is a pattern with two codewords
+            // of one cluster on one side.
             for (int side = 0; side < 2; ++side) {
+                int firstCluster = -1;
                 for (int k = 1; k <= 2; ++k) {
                     size_t first = 0;
                     if (side == 0) {
                         first = j + 6 + static_cast<size_t>(8 * (k - 1));
-                        if (first + 8 >= runs) break;
+                        if (first + 6 >= runs) break;
                     } else {
                         if (j < static_cast<size_t>(8 * k)) break;
                         first = j - static_cast<size_t>(8 * k);
                     }
-                    const double w = edges[first + 8] - edges[first];
-                    if (w < 17 * module * 0.8 || w > 17 * module * 1.25) break;
-                    const int64_t pattern = patternOf(edges, first, 8, 17);
-                    if (pattern < 0) break;
+                    const double w = first + 8 <= runs ? edges[first + 8] - edges[first] : 0;
+                    const int64_t pattern =
+                        w < 17 * module * 0.8 || w > 17 * module * 1.25 ? -1 : patternOf(edges, first, 8, 17);
+                    if (pattern < 0) {
+                        // A one-column row: the codeword is followed by the other row pattern.
+                        if (k == 2 && side == 0 && firstCluster >= 0) {
+                            if (first + 6 < runs && colours[first] == 1) {
+                                const int64_t other = patternOf(edges, first, 6, 10);
+                                if (other >= 0 && sideRapIndex(static_cast<uint32_t>(other)) >= 0) hit = true;
+                            }
+                        }
+                        break;
+                    }
                     int cluster = -1;
                     int codeword = -1;
                     for (int c = 0; c < 3 && codeword < 0; ++c) {
@@ -170,12 +207,26 @@ private:
                         if (codeword >= 0) cluster = c;
                     }
                     if (codeword < 0) break;
-                    votes.push_back({kind, index, side == 0 ? k : -k, cluster, codeword, at(edges[first]),
-                                     at(edges[first + 8])});
-                    hit = true;
+                    votes.push_back(
+                        {kind, index, side == 0 ? k : -k, cluster, codeword, at(edges[first]), at(edges[first + 8])});
+                    // After a left pattern, the codewords must be of the cluster the pattern names.
+                    if (kind == SIDE && side == 0 && cluster != leftCluster(index)) continue;
+                    if (k == 1)
+                        firstCluster = cluster;
+                    else if (cluster == firstCluster)
+                        hit = true;
                 }
             }
-            if (hit) ++hits;
+            if (hit) {
+                ++hits;
+                if (box != nullptr) {
+                    // The pattern and the two chunks beside it on either side.
+                    const size_t from = j >= 16 ? j - 16 : 0;
+                    const size_t to = std::min(runs, j + 22);
+                    box->add(at(edges[from]), module);
+                    box->add(at(edges[to]), module);
+                }
+            }
         }
         return hits;
     }
@@ -246,7 +297,9 @@ std::vector<TResultPoint> corners(const std::vector<TPlaced>& placed, const TMic
     auto addPoint = [&](double mx, double my, TPoint p) {
         const std::array<double, 3> a{mx, my, 1};
         for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) m[static_cast<size_t>(i)][static_cast<size_t>(j)] += a[static_cast<size_t>(i)] * a[static_cast<size_t>(j)];
+            for (int j = 0; j < 3; ++j)
+                m[static_cast<size_t>(i)][static_cast<size_t>(j)] +=
+                    a[static_cast<size_t>(i)] * a[static_cast<size_t>(j)];
             bx[static_cast<size_t>(i)] += a[static_cast<size_t>(i)] * p.x;
             by[static_cast<size_t>(i)] += a[static_cast<size_t>(i)] * p.y;
         }
@@ -344,12 +397,12 @@ std::optional<TMatrixRead> decodeVotes(const std::vector<TVote>& votes) {
         const std::vector<int>& codewords = candidates[c].codewords;
         const std::vector<TPlaced>& placed = candidates[c].placed;
         auto content = decodeCodewords(codewords, candidates[c].erasedCells, size.ecCodewords, true);
-        if (std::getenv("MPDF_DEBUG")) fprintf(stderr, "  size %dx%d score %d erasures %d ok %d\n", size.columns, size.rows, candidates[c].score, candidates[c].erasures, content ? 1 : 0);
         if (!content) continue;
         // Keep only the votes that agree with the chosen codewords for the corners.
         std::vector<TPlaced> agreeing;
         for (const TPlaced& p : placed)
-            if (p.vote->codeword == codewords[static_cast<size_t>(p.row * size.columns + p.column)]) agreeing.push_back(p);
+            if (p.vote->codeword == codewords[static_cast<size_t>(p.row * size.columns + p.column)])
+                agreeing.push_back(p);
         TMatrixRead read{std::move(content->decoded), corners(agreeing, size), TBarcodeFormat::MICRO_PDF417,
                          content->details};
         return read;
@@ -359,10 +412,16 @@ std::optional<TMatrixRead> decodeVotes(const std::vector<TVote>& votes) {
 
 // The row direction of a patch in degrees: the mean orientation of its edges' normals (bars cross
 // the rows), from Sobel gradients, which see slanted staircase edges at their true angle.
-double orientation(const TBitMatrix& bits, int left, int top, int right, int bottom) {
+struct TOrientation {
+    double degrees;
+    double anisotropy; // 0 for edges in every direction, 1 for edges of one direction only
+};
+TOrientation orientation(const TBitMatrix& bits, int left, int top, int right, int bottom) {
     double xx = 0, yy = 0, xy = 0;
-    for (int y = top + 1; y < bottom - 1; ++y) {
-        for (int x = left + 1; x < right - 1; ++x) {
+    // About ten thousand points are enough for the mean.
+    const int stride = std::max(2, static_cast<int>(std::sqrt((right - left) * (bottom - top) / 10'000.0)));
+    for (int y = top + 1; y < bottom - 1; y += stride) {
+        for (int x = left + 1; x < right - 1; x += stride) {
             auto b = [&](int dx, int dy) { return bits.getBit(x + dx, y + dy) ? 1 : 0; };
             const int gx = b(1, -1) + 2 * b(1, 0) + b(1, 1) - b(-1, -1) - 2 * b(-1, 0) - b(-1, 1);
             const int gy = b(-1, 1) + 2 * b(0, 1) + b(1, 1) - b(-1, -1) - 2 * b(0, -1) - b(1, -1);
@@ -371,7 +430,8 @@ double orientation(const TBitMatrix& bits, int left, int top, int right, int bot
             xy += gx * gy;
         }
     }
-    return 0.5 * std::atan2(2 * xy, xx - yy) * 180.0 / 3.14159265358979323846;
+    const double spread = std::hypot(xx - yy, 2 * xy);
+    return {0.5 * std::atan2(2 * xy, xx - yy) * 180.0 / 3.14159265358979323846, xx + yy > 0 ? spread / (xx + yy) : 0};
 }
 
 struct TPatch {
@@ -384,22 +444,28 @@ std::vector<TPatch> busyPatches(const TBitMatrix& bits) {
     const int gh = bits.height() / CELL;
     if (gw < 1 || gh < 1) return {};
     std::vector<int> transitions(static_cast<size_t>(gw * gh), 0);
+    // Word-wise: transitions along every 4th row, and differences between it and the row below.
     TBitArray row(bits.width());
-    for (int y = 0; y < gh * CELL; y += LINE_STEP) {
+    TBitArray below(bits.width());
+    const size_t words = static_cast<size_t>(gw * CELL / 32);
+    for (int y = 0; y + 1 < gh * CELL; y += LINE_STEP) {
         bits.getRow(y, row);
-        bool previous = row.getBit(0);
-        for (int x = 1; x < gw * CELL; ++x) {
-            const bool b = row.getBit(x);
-            if (b != previous) transitions[static_cast<size_t>((y / CELL) * gw + x / CELL)]++;
-            previous = b;
+        bits.getRow(y + 1, below);
+        const std::vector<uint32_t>& a = row.bits();
+        const std::vector<uint32_t>& b = below.bits();
+        uint32_t carry = a[0] & 1u;
+        int* cells = &transitions[static_cast<size_t>((y / CELL) * gw)];
+        for (size_t w = 0; w < words && w < a.size() && w < b.size(); ++w) {
+            const uint32_t along = a[w] ^ (a[w] << 1 | carry);
+            carry = a[w] >> 31;
+            const uint32_t across = a[w] ^ b[w];
+            cells[2 * w] += std::popcount(along & 0xFFFFu) + std::popcount(across & 0xFFFFu);
+            cells[2 * w + 1] += std::popcount(along >> 16) + std::popcount(across >> 16);
         }
-    }
-    for (int x = 0; x < gw * CELL; x += LINE_STEP) {
-        bool previous = bits.getBit(x, 0);
-        for (int y = 1; y < gh * CELL; ++y) {
-            const bool b = bits.getBit(x, y);
-            if (b != previous) transitions[static_cast<size_t>((y / CELL) * gw + x / CELL)]++;
-            previous = b;
+        if (gw % 2 == 1 && words < a.size() && words < b.size()) {
+            // The last cell when the grid ends inside a word.
+            const uint32_t along = a[words] ^ (a[words] << 1 | carry);
+            cells[gw - 1] += std::popcount(along & 0xFFFFu) + std::popcount((a[words] ^ b[words]) & 0xFFFFu);
         }
     }
     std::vector<int> label(transitions.size(), -1);
@@ -425,24 +491,50 @@ std::vector<TPatch> busyPatches(const TBitMatrix& bits) {
             for (const auto& [nx, ny] : next) {
                 if (nx < 0 || ny < 0 || nx >= gw || ny >= gh) continue;
                 const int n = ny * gw + nx;
-                if (label[static_cast<size_t>(n)] >= 0 || transitions[static_cast<size_t>(n)] < BUSY_TRANSITIONS) continue;
+                if (label[static_cast<size_t>(n)] >= 0 || transitions[static_cast<size_t>(n)] < BUSY_TRANSITIONS)
+                    continue;
                 label[static_cast<size_t>(n)] = id;
                 stack.push_back(n);
             }
         }
         patches.push_back(patch);
     }
-    std::vector<TPatch> result;
+    // In pixels, one cell of margin around; boxes that overlap are one patch (a symbol's less busy
+    // cell columns split it).
+    std::vector<TPatch> boxes;
     for (const TPatch& p : patches) {
-        if (p.cells < MIN_CELLS) continue;
-        // In pixels, one cell of margin around.
-        TPatch px{std::max(0, (p.left - 1) * CELL), std::max(0, (p.top - 1) * CELL),
-                  std::min(bits.width() - 1, (p.right + 2) * CELL), std::min(bits.height() - 1, (p.bottom + 2) * CELL),
-                  p.cells};
+        if (p.cells < 2) continue;
+        boxes.push_back({std::max(0, (p.left - 1) * CELL), std::max(0, (p.top - 1) * CELL),
+                         std::min(bits.width() - 1, (p.right + 2) * CELL),
+                         std::min(bits.height() - 1, (p.bottom + 2) * CELL), p.cells});
+        if (boxes.size() >= MAX_BOXES) break;
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < boxes.size() && !merged; ++i) {
+            for (size_t j = i + 1; j < boxes.size() && !merged; ++j) {
+                TPatch& a = boxes[i];
+                const TPatch& b = boxes[j];
+                if (a.left > b.right || b.left > a.right || a.top > b.bottom || b.top > a.bottom) continue;
+                a = {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                     std::max(a.bottom, b.bottom), a.cells + b.cells};
+                boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+            }
+        }
+    }
+    std::vector<TPatch> result;
+    for (const TPatch& px : boxes) {
+        if (px.cells < MIN_CELLS) continue;
         if (px.right - px.left > MAX_PATCH_SIDE || px.bottom - px.top > MAX_PATCH_SIDE) continue;
         result.push_back(px);
     }
-    std::sort(result.begin(), result.end(), [](const TPatch& a, const TPatch& b) { return a.cells > b.cells; });
+    // Symbols are solid: the patches that fill their box best first.
+    auto fill = [](const TPatch& p) {
+        const double box = static_cast<double>(p.right - p.left) * static_cast<double>(p.bottom - p.top);
+        return box > 0 ? p.cells * CELL * CELL / box : 0.0;
+    };
+    std::sort(result.begin(), result.end(), [&](const TPatch& a, const TPatch& b) { return fill(a) > fill(b); });
     if (result.size() > MAX_PATCHES) result.resize(MAX_PATCHES);
     return result;
 }
@@ -452,27 +544,54 @@ std::vector<TPatch> busyPatches(const TBitMatrix& bits) {
 std::vector<TMatrixRead> TMicroPdf417Reader::read(const TBitMatrix& bits, const THints&) {
     std::vector<TMatrixRead> reads;
     TScanner scanner(bits);
+    long long budget = MAX_SAMPLES;
+    auto affordable = [&](const TPatch& p, double spacing) {
+        const long long c = TScanner::cost(p.left, p.top, p.right, p.bottom, spacing);
+        if (c > budget) return false;
+        budget -= c;
+        return true;
+    };
     for (const TPatch& patch : busyPatches(bits)) {
-        const double estimate = orientation(bits, patch.left, patch.top, patch.right, patch.bottom);
-        // Sparse lines around the estimate find the angle that reads most row patterns; dense
+        const TOrientation found = orientation(bits, patch.left, patch.top, patch.right, patch.bottom);
+        const double estimate = found.degrees;
+        // Sparse lines at and around the estimate find an angle that reads row patterns; dense
         // lines at and near that angle then gather the votes.
+        // Large patches are probed more sparsely.
+        const double probeSpacing =
+            std::clamp(std::hypot(patch.right - patch.left, patch.bottom - patch.top) / 150.0, PROBE_SPACING, 6.0);
         std::vector<TVote> votes;
         double angle = estimate;
         int best = 0;
-        for (int d = -PROBE_ANGLES; d <= PROBE_ANGLES; d += PROBE_STEP) {
+        THitBox box;
+        for (const int d : {0, -PROBE_STEP, PROBE_STEP, -2 * PROBE_STEP, 2 * PROBE_STEP}) {
+            if (best >= MIN_PROBE_HITS || !affordable(patch, probeSpacing)) break;
             votes.clear();
-            const int hits =
-                scanner.scan(patch.left, patch.top, patch.right, patch.bottom, estimate + d, PROBE_SPACING, votes);
+            THitBox found;
+            const int hits = scanner.scan(patch.left, patch.top, patch.right, patch.bottom, estimate + d, probeSpacing,
+                                          votes, &found);
             if (hits > best) {
                 best = hits;
                 angle = estimate + d;
+                box = found;
             }
         }
-        if (best < MIN_PROBE_HITS) continue;
+        if (best < MIN_PROBE_HITS || box.empty()) continue;
+        // The dense scan covers where the hits were, a few modules around.
+        const double margin = 12 * box.module + 4;
+        const TPatch near{std::max(patch.left, static_cast<int>(std::max(0.0, box.left - margin))),
+                          std::max(patch.top, static_cast<int>(std::max(0.0, box.top - margin))),
+                          std::min(patch.right, static_cast<int>(std::min(1e6, box.right + margin))),
+                          std::min(patch.bottom, static_cast<int>(std::min(1e6, box.bottom + margin))), 0};
+        if (near.right <= near.left || near.bottom <= near.top) continue;
+        const double spacing = std::clamp(box.module * 0.5, 1.0, 2.0);
+        long long fineBudget = MAX_FINE_SAMPLES;
         votes.clear();
-        for (int d = -FINE_ANGLES; d <= FINE_ANGLES; ++d)
-            scanner.scan(patch.left, patch.top, patch.right, patch.bottom, angle + d * FINE_STEP, 1.0, votes);
-        if (std::getenv("MPDF_DEBUG")) fprintf(stderr, "view %dx%d patch %d,%d-%d,%d cells %d angle %.1f votes %zu\n", bits.width(), bits.height(), patch.left, patch.top, patch.right, patch.bottom, patch.cells, angle, votes.size());
+        for (int d = -FINE_ANGLES; d <= FINE_ANGLES; ++d) {
+            const long long c = TScanner::cost(near.left, near.top, near.right, near.bottom, spacing);
+            if (c > fineBudget) break;
+            fineBudget -= c;
+            scanner.scan(near.left, near.top, near.right, near.bottom, angle + d * FINE_STEP, spacing, votes);
+        }
         if (auto read = decodeVotes(votes)) reads.push_back(std::move(*read));
     }
     return reads;

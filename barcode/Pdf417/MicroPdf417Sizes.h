@@ -21,6 +21,8 @@ std::span<const TMicroSize> microSizes();
 // significant bit), -1 when the pattern is none.
 int sideRapIndex(uint32_t pattern);
 int centreRapIndex(uint32_t pattern);
+// The cluster (0..2) of the rows whose left row address pattern has this index.
+int leftCluster(int index);
 // The pattern of an index (for tests and fixtures).
 uint32_t sideRap(int index);
 uint32_t centreRap(int index);

@@ -449,12 +449,14 @@ std::vector<TPatch> busyPatches(const TBitMatrix& bits) {
     TBitArray below(bits.width());
     const size_t words = static_cast<size_t>(gw * CELL / 32);
     for (int y = 0; y + 1 < gh * CELL; y += LINE_STEP) {
-        bits.getRow(y, row);
-        bits.getRow(y + 1, below);
+        // The pair of rows moves within the step, so that edges on a grid of the step's size are seen.
+        const int pair = std::min(y + (y / LINE_STEP) % LINE_STEP, gh * CELL - 2);
+        bits.getRow(pair, row);
+        bits.getRow(pair + 1, below);
         const std::vector<uint32_t>& a = row.bits();
         const std::vector<uint32_t>& b = below.bits();
         uint32_t carry = a[0] & 1u;
-        int* cells = &transitions[static_cast<size_t>((y / CELL) * gw)];
+        int* cells = &transitions[static_cast<size_t>((pair / CELL) * gw)];
         for (size_t w = 0; w < words && w < a.size() && w < b.size(); ++w) {
             const uint32_t along = a[w] ^ (a[w] << 1 | carry);
             carry = a[w] >> 31;

@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <map>
 #include <optional>
 
 #include "barcode/Pdf417/MicroPdf417Sizes.h"
@@ -25,12 +24,15 @@ constexpr size_t MAX_BOXES = 64;    // busy areas merged per view
 constexpr int MAX_PATCH_SIDE = 900; // larger busy areas are not one symbol
 constexpr double MAX_MODULE = 8.0;  // pixels a module; larger symbols are read in a halved view
 constexpr double MIN_MODULE = 0.9;
+constexpr double MAX_DENSE_MODULE = 5.5;
 constexpr int PROBE_STEP = 4;
 constexpr double PROBE_SPACING = 3.0; // pixels between probe lines
+constexpr double MAX_PROBE_SPACING = 12.0;
+constexpr double PROBE_SAMPLES = 160'000;
 constexpr int MIN_PROBE_HITS = 2;
 constexpr int FINE_ANGLES = 3;                    // dense scans each side of the best probe angle
 constexpr double FINE_STEP = 1.0;                 // degrees
-constexpr long long MAX_SAMPLES = 400'000;        // pixels sampled by the probes per view
+constexpr long long MAX_SAMPLES = 300'000;        // pixels sampled by the probes per view
 constexpr long long MAX_FINE_SAMPLES = 1'500'000; // pixels sampled by the dense scan of one patch
 constexpr size_t MAX_SIZE_TRIES = 6;              // sizes tried per patch
 
@@ -84,6 +86,15 @@ struct THitBox {
         bottom = std::max(bottom, p.y);
         module = std::max(module, m);
     }
+    // Row patterns (kind and index) of the hits: a symbol shows several rows, while a linear
+    // barcode that happens to fit shows the same pattern on every line across its bars.
+    std::array<bool, 104> seen{};
+    int distinct = 0;
+    void mark(int key) {
+        if (key < 0 || key >= 104 || seen[static_cast<size_t>(key)]) return;
+        seen[static_cast<size_t>(key)] = true;
+        ++distinct;
+    }
 };
 
 class TScanner {
@@ -114,26 +125,42 @@ public:
         for (double t = -radius; t <= radius; t += spacing) {
             const double ox = cx - t * dy;
             const double oy = cy + t * dx;
-            for (int u = -steps; u <= steps; ++u) {
-                const double x = ox + u * dx;
-                const double y = oy + u * dy;
-                bool dark = false;
-                if (x >= left && x < right + 1 && y >= top && y < bottom + 1)
-                    dark = FBits.getBit(static_cast<int>(x), static_cast<int>(y));
-                samples[static_cast<size_t>(u + steps)] = dark ? 1 : 0;
+            // The part of the line inside the box; the rest reads as white.
+            double u0 = -steps;
+            double u1 = steps;
+            auto clip = [&](double origin, double direction, double low, double high) {
+                if (std::abs(direction) < 1e-9) {
+                    if (origin < low || origin >= high) u1 = u0 - 1;
+                    return;
+                }
+                double a = (low - origin) / direction;
+                double b = (high - origin) / direction;
+                if (a > b) std::swap(a, b);
+                u0 = std::max(u0, std::ceil(a));
+                u1 = std::min(u1, std::floor(b));
+            };
+            clip(ox, dx, left, right + 1);
+            clip(oy, dy, top, bottom + 1);
+            if (u1 - u0 < 20) continue;
+            const int first = static_cast<int>(u0) + steps;
+            const int last = static_cast<int>(u1) + steps;
+            for (int i = first; i <= last; ++i) {
+                const double u = i - steps;
+                samples[static_cast<size_t>(i)] =
+                    FBits.getBit(static_cast<int>(ox + u * dx), static_cast<int>(oy + u * dy)) ? 1 : 0;
             }
             // Edges along the line, in samples from its start.
             edges.clear();
             colours.clear();
-            edges.push_back(0);
-            colours.push_back(samples[0]);
-            for (size_t i = 1; i < samples.size(); ++i) {
-                if (samples[i] != samples[i - 1]) {
+            edges.push_back(first);
+            colours.push_back(samples[static_cast<size_t>(first)]);
+            for (int i = first + 1; i <= last; ++i) {
+                if (samples[static_cast<size_t>(i)] != samples[static_cast<size_t>(i - 1)]) {
                     edges.push_back(static_cast<double>(i));
-                    colours.push_back(samples[i]);
+                    colours.push_back(samples[static_cast<size_t>(i)]);
                 }
             }
-            edges.push_back(static_cast<double>(samples.size()));
+            edges.push_back(static_cast<double>(last + 1));
             auto where = [&](double s) { return TPoint{ox + (s - steps) * dx, oy + (s - steps) * dy}; };
             for (int direction = 0; direction < 2; ++direction) {
                 std::vector<double>& e = reversedEdges;
@@ -225,6 +252,7 @@ private:
                     const size_t to = std::min(runs, j + 22);
                     box->add(at(edges[from]), module);
                     box->add(at(edges[to]), module);
+                    box->mark(kind * 52 + index);
                 }
             }
         }
@@ -250,10 +278,6 @@ int slotStart(std::string_view slots, size_t slot) {
     for (size_t i = 0; i < slot; ++i) x += slots[i] == 'D' ? 17 : 10;
     return x;
 }
-
-struct TCell {
-    std::map<int, int> counts; // codeword -> votes
-};
 
 struct TPlaced {
     int row;
@@ -366,24 +390,35 @@ std::optional<TMatrixRead> decodeVotes(const std::vector<TVote>& votes) {
     for (size_t s = 0; s < sizes.size(); ++s) {
         const TMicroSize& size = sizes[s];
         const int cells = size.rows * size.columns;
-        std::vector<TCell> grid(static_cast<size_t>(cells));
         TCandidate candidate{s, 0, 0, std::vector<int>(static_cast<size_t>(cells), 0), {}, {}};
+        std::vector<uint8_t> filled(static_cast<size_t>(cells), 0);
         for (const TVote& v : votes) {
             if (auto p = place(v, size)) {
-                grid[static_cast<size_t>(p->row * size.columns + p->column)].counts[v.codeword]++;
+                filled[static_cast<size_t>(p->row * size.columns + p->column)] = 1;
                 candidate.placed.push_back(*p);
             }
         }
+        for (int i = 0; i < cells; ++i)
+            if (filled[static_cast<size_t>(i)] == 0) candidate.erasedCells.push_back(i);
+        if (static_cast<int>(candidate.erasedCells.size()) > size.ecCodewords - 2) continue;
         candidate.score = static_cast<int>(candidate.placed.size());
-        for (int i = 0; i < cells; ++i) {
-            const auto& counts = grid[static_cast<size_t>(i)].counts;
-            if (counts.empty()) {
-                candidate.erasedCells.push_back(i);
-                continue;
+        // The codeword most votes give each cell.
+        std::vector<std::pair<int, int>> cellVotes; // (cell, codeword)
+        cellVotes.reserve(candidate.placed.size());
+        for (const TPlaced& p : candidate.placed)
+            cellVotes.emplace_back(p.row * size.columns + p.column, p.vote->codeword);
+        std::sort(cellVotes.begin(), cellVotes.end());
+        int bestCount = 0;
+        for (size_t i = 0; i < cellVotes.size();) {
+            size_t j = i;
+            while (j < cellVotes.size() && cellVotes[j] == cellVotes[i]) ++j;
+            const int count = static_cast<int>(j - i);
+            if (i == 0 || cellVotes[i].first != cellVotes[i - 1].first) bestCount = 0;
+            if (count > bestCount) {
+                bestCount = count;
+                candidate.codewords[static_cast<size_t>(cellVotes[i].first)] = cellVotes[i].second;
             }
-            const auto best = std::max_element(counts.begin(), counts.end(),
-                                               [](const auto& a, const auto& b) { return a.second < b.second; });
-            candidate.codewords[static_cast<size_t>(i)] = best->first;
+            i = j;
         }
         candidate.erasures = static_cast<int>(candidate.erasedCells.size());
         if (candidate.erasures <= size.ecCodewords - 2) candidates.push_back(std::move(candidate));
@@ -418,8 +453,8 @@ struct TOrientation {
 };
 TOrientation orientation(const TBitMatrix& bits, int left, int top, int right, int bottom) {
     double xx = 0, yy = 0, xy = 0;
-    // About ten thousand points are enough for the mean.
-    const int stride = std::max(2, static_cast<int>(std::sqrt((right - left) * (bottom - top) / 10'000.0)));
+    // About 2500 points are enough for the mean.
+    const int stride = std::max(2, static_cast<int>(std::sqrt((right - left) * (bottom - top) / 2'500.0)));
     for (int y = top + 1; y < bottom - 1; y += stride) {
         for (int x = left + 1; x < right - 1; x += stride) {
             auto b = [&](int dx, int dy) { return bits.getBit(x + dx, y + dy) ? 1 : 0; };
@@ -558,9 +593,10 @@ std::vector<TMatrixRead> TMicroPdf417Reader::read(const TBitMatrix& bits, const 
         const double estimate = found.degrees;
         // Sparse lines at and around the estimate find an angle that reads row patterns; dense
         // lines at and near that angle then gather the votes.
-        // Large patches are probed more sparsely.
-        const double probeSpacing =
-            std::clamp(std::hypot(patch.right - patch.left, patch.bottom - patch.top) / 150.0, PROBE_SPACING, 6.0);
+        // Large patches are probed more sparsely; one probe samples at most PROBE_SAMPLES pixels.
+        const double diagonal = std::hypot(patch.right - patch.left, patch.bottom - patch.top) + 5;
+        const double probeSpacing = std::max(PROBE_SPACING, diagonal * diagonal / PROBE_SAMPLES);
+        if (probeSpacing > MAX_PROBE_SPACING) continue;
         std::vector<TVote> votes;
         double angle = estimate;
         int best = 0;
@@ -569,15 +605,16 @@ std::vector<TMatrixRead> TMicroPdf417Reader::read(const TBitMatrix& bits, const 
             if (best >= MIN_PROBE_HITS || !affordable(patch, probeSpacing)) break;
             votes.clear();
             THitBox found;
-            const int hits = scanner.scan(patch.left, patch.top, patch.right, patch.bottom, estimate + d, probeSpacing,
-                                          votes, &found);
+            scanner.scan(patch.left, patch.top, patch.right, patch.bottom, estimate + d, probeSpacing, votes, &found);
+            const int hits = found.distinct;
             if (hits > best) {
                 best = hits;
                 angle = estimate + d;
                 box = found;
             }
         }
-        if (best < MIN_PROBE_HITS || box.empty()) continue;
+        // Large modules are left to the halved views, where they cost less.
+        if (best < MIN_PROBE_HITS || box.empty() || box.module > MAX_DENSE_MODULE) continue;
         // The dense scan covers where the hits were, a few modules around.
         const double margin = 12 * box.module + 4;
         const TPatch near{std::max(patch.left, static_cast<int>(std::max(0.0, box.left - margin))),
@@ -586,14 +623,18 @@ std::vector<TMatrixRead> TMicroPdf417Reader::read(const TBitMatrix& bits, const 
                           std::min(patch.bottom, static_cast<int>(std::min(1e6, box.bottom + margin))), 0};
         if (near.right <= near.left || near.bottom <= near.top) continue;
         const double spacing = std::clamp(box.module * 0.5, 1.0, 2.0);
-        long long fineBudget = MAX_FINE_SAMPLES;
+        long long fineBudget = std::min(MAX_FINE_SAMPLES, FDenseBudget);
         votes.clear();
-        for (int d = -FINE_ANGLES; d <= FINE_ANGLES; ++d) {
+        // The probe's angle first, then outwards.
+        for (int i = 0; i <= 2 * FINE_ANGLES; ++i) {
+            const int d = i % 2 == 1 ? -(i + 1) / 2 : i / 2;
             const long long c = TScanner::cost(near.left, near.top, near.right, near.bottom, spacing);
             if (c > fineBudget) break;
             fineBudget -= c;
+            FDenseBudget -= c;
             scanner.scan(near.left, near.top, near.right, near.bottom, angle + d * FINE_STEP, spacing, votes);
         }
+        if (votes.empty()) continue;
         if (auto read = decodeVotes(votes)) reads.push_back(std::move(*read));
     }
     return reads;

@@ -211,7 +211,7 @@ private:
                         first = j + 6 + static_cast<size_t>(8 * (k - 1));
                         if (first + 6 >= runs) break;
                     } else {
-                        if (j < static_cast<size_t>(8 * k)) break;
+                        if (j < 8 * static_cast<size_t>(k)) break;
                         first = j - static_cast<size_t>(8 * k);
                     }
                     const double w = first + 8 <= runs ? edges[first + 8] - edges[first] : 0;
@@ -364,7 +364,7 @@ std::vector<TResultPoint> corners(const std::vector<TPlaced>& placed, const TMic
                                 static_cast<float>(py[0] * x + py[1] * y + py[2]));
         };
         const double rows = size.rows;
-        const std::vector<TResultPoint> result{map(0, 0), map(width + 1, 0), map(width + 1, rows), map(0, rows)};
+        std::vector<TResultPoint> result{map(0, 0), map(width + 1, 0), map(width + 1, rows), map(0, rows)};
         bool finite = true;
         for (const TResultPoint& p : result) finite = finite && std::isfinite(p.x()) && std::isfinite(p.y());
         if (finite) return result;
@@ -394,7 +394,8 @@ std::optional<TMatrixRead> decodeVotes(const std::vector<TVote>& votes) {
         std::vector<uint8_t> filled(static_cast<size_t>(cells), 0);
         for (const TVote& v : votes) {
             if (auto p = place(v, size)) {
-                filled[static_cast<size_t>(p->row * size.columns + p->column)] = 1;
+                filled[static_cast<size_t>(p->row) * static_cast<size_t>(size.columns) +
+                       static_cast<size_t>(p->column)] = 1;
                 candidate.placed.push_back(*p);
             }
         }
@@ -436,7 +437,8 @@ std::optional<TMatrixRead> decodeVotes(const std::vector<TVote>& votes) {
         // Keep only the votes that agree with the chosen codewords for the corners.
         std::vector<TPlaced> agreeing;
         for (const TPlaced& p : placed)
-            if (p.vote->codeword == codewords[static_cast<size_t>(p.row * size.columns + p.column)])
+            if (p.vote->codeword == codewords[static_cast<size_t>(p.row) * static_cast<size_t>(size.columns) +
+                                              static_cast<size_t>(p.column)])
                 agreeing.push_back(p);
         TMatrixRead read{std::move(content->decoded), corners(agreeing, size), TBarcodeFormat::MICRO_PDF417,
                          content->details};
@@ -491,7 +493,7 @@ std::vector<TPatch> busyPatches(const TBitMatrix& bits) {
         const std::vector<uint32_t>& a = row.bits();
         const std::vector<uint32_t>& b = below.bits();
         uint32_t carry = a[0] & 1u;
-        int* cells = &transitions[static_cast<size_t>((pair / CELL) * gw)];
+        int* cells = &transitions[static_cast<size_t>(pair / CELL) * static_cast<size_t>(gw)];
         for (size_t w = 0; w < words && w < a.size() && w < b.size(); ++w) {
             const uint32_t along = a[w] ^ (a[w] << 1 | carry);
             carry = a[w] >> 31;

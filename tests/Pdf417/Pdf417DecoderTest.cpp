@@ -31,10 +31,8 @@ std::vector<int> checkCodewords(const std::vector<int>& data, int k) {
     std::vector<int> remainder(static_cast<size_t>(k), 0);
     for (int d : data) {
         const int factor = (d + remainder[0]) % 929;
-        for (int j = 0; j < k - 1; ++j)
-            remainder[static_cast<size_t>(j)] =
-                (remainder[static_cast<size_t>(j + 1)] + 929 - factor * generator[static_cast<size_t>(j + 1)] % 929) %
-                929;
+        for (size_t j = 0; j + 1 < static_cast<size_t>(k); ++j)
+            remainder[j] = (remainder[j + 1] + 929 - factor * generator[j + 1] % 929) % 929;
         remainder[static_cast<size_t>(k - 1)] = (929 - factor * generator[static_cast<size_t>(k)] % 929) % 929;
     }
     for (int& r : remainder) r = (929 - r) % 929;
@@ -123,8 +121,8 @@ TEST(Pdf417ErrorCorrection, EveryLevelAtItsLimitAndOnePast) {
     for (int level = 0; level <= 8; ++level) {
         const int k = 2 << level;
         const int limit = k - 2;
-        std::vector<int> data;
-        for (int i = 0; i < 40; ++i) data.push_back(static_cast<int>(random() % 900));
+        std::vector<int> data(40);
+        for (int& d : data) d = static_cast<int>(random() % 900);
         const std::vector<int> good = symbol(data, level);
         const int n = static_cast<int>(good.size());
         // (errors, erasures) pairs: on the limit, then one past it.

@@ -274,7 +274,7 @@ private:
         // Segment index: five digits in numeric compaction, which take two codewords.
         if (FPos + 2 > size()) return false;
         const std::string segment =
-            numericGroup({FData[static_cast<size_t>(FPos)], FData[static_cast<size_t>(FPos + 1)]});
+            numericGroup({FData[static_cast<size_t>(FPos)], FData[static_cast<size_t>(FPos) + 1]});
         FPos += 2;
         if (segment.size() != 5) return false;
         index = std::stoi(segment);

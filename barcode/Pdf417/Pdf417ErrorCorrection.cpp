@@ -135,7 +135,7 @@ bool correctErrors(std::vector<int>& codewords, const std::vector<int>& erasures
     }
     const int errors = l - f;
     if (errors < 0 || 2 * errors + f > limit || degree(lambda) != l) return false;
-    lambda.resize(static_cast<size_t>(l + 1));
+    lambda.resize(static_cast<size_t>(l) + 1);
 
     // Roots among the symbol's positions.
     std::vector<int> positions;

@@ -5,6 +5,7 @@
 #include "barcode/MaxiCode/MaxiCodeReader.h"
 #include "barcode/MicroQr/MicroQrReader.h"
 #include "barcode/Pdf417/Pdf417Reader.h"
+#include "barcode/Pdf417/MicroPdf417Reader.h"
 #include "barcode/DataBar/DataBarExpandedReader.h"
 #include "barcode/DataBar/DataBarLimitedReader.h"
 #include "barcode/DataBar/DataBarReader.h"
@@ -31,6 +32,7 @@ std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& opt
     if (want(Format::Aztec)) readers.push_back(std::make_unique<aztec::TAztecReader>());
     if (want(Format::MaxiCode)) readers.push_back(std::make_unique<maxicode::TMaxiCodeReader>());
     if (want(Format::Pdf417)) readers.push_back(std::make_unique<pdf417::TPdf417Reader>());
+    if (want(Format::MicroPdf417)) readers.push_back(std::make_unique<pdf417::TMicroPdf417Reader>());
     return readers;
 }
 

@@ -31,10 +31,8 @@ std::vector<int> checkCodewords(const std::vector<int>& data, int k) {
     std::vector<int> remainder(static_cast<size_t>(k), 0);
     for (int d : data) {
         const int factor = (d + remainder[0]) % 929;
-        for (int j = 0; j < k - 1; ++j)
-            remainder[static_cast<size_t>(j)] =
-                (remainder[static_cast<size_t>(j + 1)] + 929 - factor * generator[static_cast<size_t>(j + 1)] % 929) %
-                929;
+        for (size_t j = 0; j + 1 < static_cast<size_t>(k); ++j)
+            remainder[j] = (remainder[j + 1] + 929 - factor * generator[j + 1] % 929) % 929;
         remainder[static_cast<size_t>(k - 1)] = (929 - factor * generator[static_cast<size_t>(k)] % 929) % 929;
     }
     for (int& r : remainder) r = (929 - r) % 929;
@@ -123,8 +121,8 @@ TEST(Pdf417ErrorCorrection, EveryLevelAtItsLimitAndOnePast) {
     for (int level = 0; level <= 8; ++level) {
         const int k = 2 << level;
         const int limit = k - 2;
-        std::vector<int> data;
-        for (int i = 0; i < 40; ++i) data.push_back(static_cast<int>(random() % 900));
+        std::vector<int> data(40);
+        for (int& d : data) d = static_cast<int>(random() % 900);
         const std::vector<int> good = symbol(data, level);
         const int n = static_cast<int>(good.size());
         // (errors, erasures) pairs: on the limit, then one past it.
@@ -293,4 +291,24 @@ TEST(Pdf417Decoder, RandomCodewordsReturnOrRefuseCleanly) {
             EXPECT_FALSE(content->decoded.Text.empty());
         }
     }
+}
+
+TEST(Pdf417Decoder, MicroSymbolsAsZintDrewThem) {
+    // Codewords read from zint --dump of 3-column, 12-row MicroPDF417 symbols (18 check codewords).
+    const std::vector<int> first{900, 815, 11,  74,  416, 577, 258, 581, 146, 841, 572, 928,
+                                 111, 100, 923, 1,   111, 102, 91,  316, 765, 10,  823, 440,
+                                 40,  629, 383, 683, 214, 679, 928, 592, 295, 616, 554, 910};
+    const std::vector<int> second{900, 828, 244, 527, 26,  257, 258, 808, 79,  89,  928, 111,
+                                  101, 923, 1,   111, 102, 922, 65,  221, 155, 424, 320, 715,
+                                  123, 41,  487, 411, 36,  842, 840, 693, 905, 339, 504, 844};
+    auto content = decodeCodewords(first, {}, 18, true);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->decoded.Text, "falcon thistle 1/2");
+    EXPECT_EQ(content->details.structuredAppendIndex, 0);
+    EXPECT_EQ(content->details.structuredAppendCount, 2);
+    content = decodeCodewords(second, {}, 18, true);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->decoded.Text, "sierra iris 2/2");
+    EXPECT_EQ(content->details.structuredAppendIndex, 1);
+    EXPECT_EQ(content->details.structuredAppendCount, 2);
 }

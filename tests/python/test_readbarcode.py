@@ -164,7 +164,7 @@ ERRORS = [
     ("empty pixels", lambda: readbarcode.read(numpy.zeros((0, 10), numpy.uint8)), ValueError, "positive"),
     ("other type", lambda: readbarcode.read(42), TypeError, "not int"),
     ("bad mode", lambda: readbarcode.read(SAMPLE, mode="slow"), ValueError, "mode"),
-    ("bad format", lambda: readbarcode.read(SAMPLE, formats=["pdf417"]), ValueError, "unknown format 'pdf417'"),
+    ("bad format", lambda: readbarcode.read(SAMPLE, formats=["pdf418"]), ValueError, "unknown format 'pdf418'"),
     ("bad add-on", lambda: readbarcode.read(SAMPLE, ean_addons=[3]), ValueError, "EAN add-on lengths are 2 and 5"),
     ("negative symbols", lambda: readbarcode.read(SAMPLE, max_symbols=-1), ValueError, "must not be negative"),
     ("bad timeout", lambda: readbarcode.read(SAMPLE, timeout=float("nan")), ValueError, "timeout"),

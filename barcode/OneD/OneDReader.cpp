@@ -113,21 +113,23 @@ int TOneDReader::TPatternScorer::operator()(std::span<const int> pattern) {
     int64_t patternLength = 0;
     for (size_t i = 0; i < n; ++i) patternLength += pattern[i];
     if (patternLength != FPatternLength) {
-        // As scorePattern works them out.
         FPatternLength = patternLength;
         FTotal = 0;
         for (size_t i = 0; i < n; ++i) FTotal += FCounters[i];
         if (FTotal < patternLength || patternLength <= 0) {
             FUnitBarWidth = -1;
         } else {
+            // Rows are far narrower than 2^23 pixels (and 0 < patternLength <= total): the operands
+            // fit 32 bits, whose division is faster.
             FNarrow = FTotal < (int64_t{1} << 23);
             FUnitBarWidth =
                 FNarrow ? static_cast<uint32_t>(FTotal << FIXED_POINT_SHIFT) / static_cast<uint32_t>(patternLength)
                         : (FTotal << FIXED_POINT_SHIFT) / patternLength;
+            // Arithmetic shift on purpose: a negative limit stays negative and rejects every element.
             FLimit = (static_cast<int64_t>(FMaxIndividualVariance) * FUnitBarWidth) >> FIXED_POINT_SHIFT;
         }
     }
-    if (FUnitBarWidth < 0) return INT_MAX;
+    if (FUnitBarWidth < 0 || FTotal <= 0) return INT_MAX;
     int64_t totalVariance = 0;
     for (size_t i = 0; i < n; ++i) {
         const int64_t counter = static_cast<int64_t>(FCounters[i]) << FIXED_POINT_SHIFT;
@@ -143,36 +145,7 @@ int TOneDReader::TPatternScorer::operator()(std::span<const int> pattern) {
 }
 
 int TOneDReader::scorePattern(std::span<const int> counters, std::span<const int> pattern, int maxIndividualVariance) {
-    const size_t n = counters.size();
-    if (pattern.size() < n) return INT_MAX;
-    int64_t total = 0;
-    int64_t patternLength = 0;
-    for (size_t i = 0; i < n; ++i) {
-        total += counters[i];
-        patternLength += pattern[i];
-    }
-    if (total < patternLength || patternLength <= 0) return INT_MAX;
-    // Rows are far narrower than 2^23 pixels (and 0 < patternLength <= total): the operands fit
-    // 32 bits, whose division is faster.
-    const bool narrow = total < (int64_t{1} << 23);
-    const int64_t unitBarWidth =
-        narrow ? static_cast<uint32_t>(total << FIXED_POINT_SHIFT) / static_cast<uint32_t>(patternLength)
-               : (total << FIXED_POINT_SHIFT) / patternLength;
-    // Arithmetic shift on purpose: a negative limit stays negative and rejects every element.
-    const int64_t limit = (static_cast<int64_t>(maxIndividualVariance) * unitBarWidth) >> FIXED_POINT_SHIFT;
-
-    int64_t totalVariance = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const int64_t counter = static_cast<int64_t>(counters[i]) << FIXED_POINT_SHIFT;
-        const int64_t scaled = static_cast<int64_t>(pattern[i]) * unitBarWidth;
-        const int64_t variance = counter > scaled ? counter - scaled : scaled - counter;
-        if (variance > limit) return INT_MAX;
-        totalVariance += variance;
-    }
-    const int64_t score = narrow && totalVariance <= int64_t{UINT32_MAX}
-                              ? static_cast<uint32_t>(totalVariance) / static_cast<uint32_t>(total)
-                              : totalVariance / total;
-    return score < INT_MAX ? static_cast<int>(score) : INT_MAX;
+    return TPatternScorer(counters, maxIndividualVariance)(pattern);
 }
 
 } // namespace barcode

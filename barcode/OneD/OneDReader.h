@@ -42,7 +42,7 @@ public:
 
     // scorePattern for one set of counters against many patterns: the parts that depend only on the
     // counters and the patterns' length in modules are worked out once, for the first pattern of
-    // each length. Gives exactly what scorePattern gives.
+    // each length.
     class TPatternScorer {
     public:
         TPatternScorer(std::span<const int> counters, int maxIndividualVariance)
@@ -52,8 +52,8 @@ public:
     private:
         std::span<const int> FCounters;
         int FMaxIndividualVariance;
-        int64_t FPatternLength = -1; // of the patterns the values below were worked out for
-        int64_t FTotal = 0, FUnitBarWidth = 0, FLimit = 0;
+        int64_t FPatternLength = -1;                        // of the patterns the values below were worked out for
+        int64_t FTotal = 0, FUnitBarWidth = -1, FLimit = 0; // FUnitBarWidth < 0: no match possible
         bool FNarrow = false;
     };
 

@@ -144,7 +144,13 @@ public:
                 if (!macro()) return false;
                 FPos = size();
                 break;
-            default: return false; // reader initialisation, linkage, reserved and emulation codewords
+            case READER_INIT:
+            case LINKAGE:
+            case LINKAGE_OTHER:
+            default:
+                // A symbol that programs the reader or is linked to another one, reserved and
+                // emulation codewords: no data to give.
+                return false;
             }
         }
         return FBuilder.flush();

@@ -28,7 +28,7 @@ constexpr double MAX_DENSE_MODULE = 5.5;
 constexpr int PROBE_STEP = 4;
 constexpr double PROBE_SPACING = 3.0; // pixels between probe lines
 constexpr double MAX_PROBE_SPACING = 12.0;
-constexpr double PROBE_SAMPLES = 160'000;
+constexpr double PROBE_SAMPLES = 60'000;
 constexpr int MIN_PROBE_HITS = 2;
 constexpr int MIN_STACKED = 2;                    // pairs of hits stacked as rows of a symbol
 constexpr int FINE_ANGLES = 3;                    // dense scans each side of the best probe angle
@@ -502,8 +502,8 @@ struct TOrientation {
 };
 TOrientation orientation(const TBitMatrix& bits, int left, int top, int right, int bottom) {
     double xx = 0, yy = 0, xy = 0;
-    // About 2500 points are enough for the mean.
-    const int stride = std::max(2, static_cast<int>(std::sqrt((right - left) * (bottom - top) / 2'500.0)));
+    // About 1500 points are enough for the mean.
+    const int stride = std::max(2, static_cast<int>(std::sqrt((right - left) * (bottom - top) / 1'500.0)));
     for (int y = top + 1; y < bottom - 1; y += stride) {
         for (int x = left + 1; x < right - 1; x += stride) {
             auto b = [&](int dx, int dy) { return bits.getBit(x + dx, y + dy) ? 1 : 0; };

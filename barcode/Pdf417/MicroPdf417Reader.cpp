@@ -502,11 +502,22 @@ struct TOrientation {
 };
 TOrientation orientation(const TBitMatrix& bits, int left, int top, int right, int bottom) {
     double xx = 0, yy = 0, xy = 0;
-    // About 1500 points are enough for the mean.
-    const int stride = std::max(2, static_cast<int>(std::sqrt((right - left) * (bottom - top) / 1'500.0)));
+    // About 2500 points are enough for the mean.
+    const int stride = std::max(2, static_cast<int>(std::sqrt((right - left) * (bottom - top) / 2'500.0)));
+    // The neighbours are read from the matrix words directly; the loops stay a pixel inside it.
+    const std::vector<uint32_t>& words = bits.bits();
+    const size_t rowSize = static_cast<size_t>(bits.rowSize());
+    right = std::min(right, bits.width() - 1);
+    bottom = std::min(bottom, bits.height() - 1);
+    left = std::max(left, 0);
+    top = std::max(top, 0);
     for (int y = top + 1; y < bottom - 1; y += stride) {
         for (int x = left + 1; x < right - 1; x += stride) {
-            auto b = [&](int dx, int dy) { return bits.getBit(x + dx, y + dy) ? 1 : 0; };
+            auto b = [&](int dx, int dy) {
+                const int px = x + dx;
+                return static_cast<int>(
+                    (words[static_cast<size_t>(y + dy) * rowSize + static_cast<size_t>(px >> 5)] >> (px & 31)) & 1u);
+            };
             const int gx = b(1, -1) + 2 * b(1, 0) + b(1, 1) - b(-1, -1) - 2 * b(-1, 0) - b(-1, 1);
             const int gy = b(-1, 1) + 2 * b(0, 1) + b(1, 1) - b(-1, -1) - 2 * b(0, -1) - b(1, -1);
             xx += gx * gx;

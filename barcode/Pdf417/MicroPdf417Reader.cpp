@@ -28,8 +28,9 @@ constexpr double MAX_DENSE_MODULE = 5.5;
 constexpr int PROBE_STEP = 4;
 constexpr double PROBE_SPACING = 3.0; // pixels between probe lines
 constexpr double MAX_PROBE_SPACING = 12.0;
-constexpr double PROBE_SAMPLES = 160'000;
+constexpr double PROBE_SAMPLES = 60'000;
 constexpr int MIN_PROBE_HITS = 2;
+constexpr int MIN_STACKED = 2;                    // pairs of hits stacked as rows of a symbol
 constexpr int FINE_ANGLES = 3;                    // dense scans each side of the best probe angle
 constexpr double FINE_STEP = 1.0;                 // degrees
 constexpr long long MAX_SAMPLES = 300'000;        // pixels sampled by the probes per view
@@ -95,6 +96,39 @@ struct THitBox {
         seen[static_cast<size_t>(key)] = true;
         ++distinct;
     }
+    // Each hit's pattern, reading direction, place along its line and the line's offset: the rows of
+    // a symbol stack their patterns at one place along the lines, with row addresses that step by
+    // one from a row to the next, while the bars of a linear barcode repeat one pattern on every line.
+    struct THit {
+        int key;
+        int direction;
+        double along;
+        double across;
+        double module;
+    };
+    std::vector<THit> hits;
+    static constexpr size_t MAX_HITS = 512;
+    // Pairs of hits on different lines that are neighbouring rows (or rows a few apart) of one
+    // symbol; counting stops at `enough`.
+    int stacked(int enough) const {
+        int pairs = 0;
+        for (size_t a = 0; a < hits.size(); ++a) {
+            for (size_t b = a + 1; b < hits.size(); ++b) {
+                const THit& p = hits[a];
+                const THit& q = hits[b];
+                if (p.direction != q.direction || p.key / 52 != q.key / 52) continue;
+                const int difference = std::abs(p.key - q.key);
+                const int step = std::min(difference, 52 - difference); // row addresses wrap after 52
+                if (step < 1 || step > 3) continue;
+                const double module = std::max(p.module, q.module);
+                if (std::abs(p.along - q.along) > 1.5 * module) continue;
+                const double gap = std::abs(p.across - q.across);
+                if (gap < 0.5 || gap > 12 * module * step) continue;
+                if (++pairs >= enough) return pairs;
+            }
+        }
+        return pairs;
+    }
 };
 
 class TScanner {
@@ -119,7 +153,11 @@ public:
         const double radius = std::hypot(right - left, bottom - top) / 2.0 + 2;
         const int steps = static_cast<int>(radius);
         int hits = 0;
-        std::vector<uint8_t> samples(static_cast<size_t>(2 * steps + 1));
+        const double length = 2 * steps + 1; // samples a whole line would have
+        const std::vector<uint32_t>& words = FBits.bits();
+        const size_t rowSize = static_cast<size_t>(FBits.rowSize());
+        const int64_t width = FBits.width();
+        const int64_t height = FBits.height();
         std::vector<double> edges, reversedEdges;
         std::vector<uint8_t> colours, reversedColours;
         for (double t = -radius; t <= radius; t += spacing) {
@@ -144,20 +182,27 @@ public:
             if (u1 - u0 < 20) continue;
             const int first = static_cast<int>(u0) + steps;
             const int last = static_cast<int>(u1) + steps;
-            for (int i = first; i <= last; ++i) {
-                const double u = i - steps;
-                samples[static_cast<size_t>(i)] =
-                    FBits.getBit(static_cast<int>(ox + u * dx), static_cast<int>(oy + u * dy)) ? 1 : 0;
-            }
-            // Edges along the line, in samples from its start.
+            // Edges along the line, in samples from its start. The sample point steps in fixed
+            // point (1/65536 pixel), and the words of the matrix are read directly.
             edges.clear();
             colours.clear();
-            edges.push_back(first);
-            colours.push_back(samples[static_cast<size_t>(first)]);
-            for (int i = first + 1; i <= last; ++i) {
-                if (samples[static_cast<size_t>(i)] != samples[static_cast<size_t>(i - 1)]) {
+            constexpr double ONE = 65536.0;
+            int64_t fx = std::llround((ox + (first - steps) * dx) * ONE);
+            int64_t fy = std::llround((oy + (first - steps) * dy) * ONE);
+            const int64_t stepX = std::llround(dx * ONE);
+            const int64_t stepY = std::llround(dy * ONE);
+            uint8_t previous = 2;
+            for (int i = first; i <= last; ++i, fx += stepX, fy += stepY) {
+                const int64_t x = fx >> 16;
+                const int64_t y = fy >> 16;
+                uint8_t sample = 0;
+                if (x >= 0 && y >= 0 && x < width && y < height)
+                    sample = static_cast<uint8_t>(
+                        (words[static_cast<size_t>(y) * rowSize + static_cast<size_t>(x >> 5)] >> (x & 31)) & 1u);
+                if (sample != previous) {
                     edges.push_back(static_cast<double>(i));
-                    colours.push_back(samples[static_cast<size_t>(i)]);
+                    colours.push_back(sample);
+                    previous = sample;
                 }
             }
             edges.push_back(static_cast<double>(last + 1));
@@ -170,11 +215,11 @@ public:
                     c = colours;
                 } else {
                     std::reverse(e.begin(), e.end());
-                    for (double& v : e) v = static_cast<double>(samples.size()) - v;
+                    for (double& v : e) v = length - v;
                     std::reverse(c.begin(), c.end());
                 }
-                auto at = [&](double s) { return where(direction == 0 ? s : static_cast<double>(samples.size()) - s); };
-                hits += scanRuns(e, c, votes, at, box);
+                auto at = [&](double s) { return where(direction == 0 ? s : length - s); };
+                hits += scanRuns(e, c, votes, at, box, direction, t);
             }
         }
         return hits;
@@ -183,7 +228,7 @@ public:
 private:
     template <typename TWhere>
     int scanRuns(const std::vector<double>& edges, const std::vector<uint8_t>& colours, std::vector<TVote>& votes,
-                 TWhere at, THitBox* box) {
+                 TWhere at, THitBox* box, int direction, double across) {
         const size_t runs = colours.size();
         int hits = 0;
         for (size_t j = 1; j + 6 < runs; ++j) {
@@ -253,6 +298,8 @@ private:
                     box->add(at(edges[from]), module);
                     box->add(at(edges[to]), module);
                     box->mark(kind * 52 + index);
+                    if (box->hits.size() < THitBox::MAX_HITS)
+                        box->hits.push_back({kind * 52 + index, direction, edges[j], across, module});
                 }
             }
         }
@@ -457,9 +504,20 @@ TOrientation orientation(const TBitMatrix& bits, int left, int top, int right, i
     double xx = 0, yy = 0, xy = 0;
     // About 2500 points are enough for the mean.
     const int stride = std::max(2, static_cast<int>(std::sqrt((right - left) * (bottom - top) / 2'500.0)));
+    // The neighbours are read from the matrix words directly; the loops stay a pixel inside it.
+    const std::vector<uint32_t>& words = bits.bits();
+    const size_t rowSize = static_cast<size_t>(bits.rowSize());
+    right = std::min(right, bits.width() - 1);
+    bottom = std::min(bottom, bits.height() - 1);
+    left = std::max(left, 0);
+    top = std::max(top, 0);
     for (int y = top + 1; y < bottom - 1; y += stride) {
         for (int x = left + 1; x < right - 1; x += stride) {
-            auto b = [&](int dx, int dy) { return bits.getBit(x + dx, y + dy) ? 1 : 0; };
+            auto b = [&](int dx, int dy) {
+                const int px = x + dx;
+                return static_cast<int>(
+                    (words[static_cast<size_t>(y + dy) * rowSize + static_cast<size_t>(px >> 5)] >> (px & 31)) & 1u);
+            };
             const int gx = b(1, -1) + 2 * b(1, 0) + b(1, 1) - b(-1, -1) - 2 * b(-1, 0) - b(-1, 1);
             const int gy = b(-1, 1) + 2 * b(0, 1) + b(1, 1) - b(-1, -1) - 2 * b(0, -1) - b(1, -1);
             xx += gx * gx;
@@ -607,8 +665,14 @@ std::vector<TMatrixRead> TMicroPdf417Reader::read(const TBitMatrix& bits, const 
             if (best >= MIN_PROBE_HITS || !affordable(patch, probeSpacing)) break;
             votes.clear();
             THitBox found;
-            scanner.scan(patch.left, patch.top, patch.right, patch.bottom, estimate + d, probeSpacing, votes, &found);
-            const int hits = found.distinct;
+            const int raw = scanner.scan(patch.left, patch.top, patch.right, patch.bottom, estimate + d, probeSpacing,
+                                         votes, &found);
+            // Lines across the edges' mean direction that show no two row patterns stacked as a
+            // symbol's rows: the patch holds no symbol, or its modules are out of range (a scaled
+            // view reads it). Other angles are tried only around some evidence.
+            if (d == 0 && (raw == 0 || found.stacked(1) == 0)) break;
+            // Only row patterns stacked as a symbol's rows count.
+            const int hits = found.stacked(MIN_STACKED) >= MIN_STACKED ? found.distinct : 0;
             if (hits > best) {
                 best = hits;
                 angle = estimate + d;

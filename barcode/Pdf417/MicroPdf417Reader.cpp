@@ -160,7 +160,10 @@ public:
         const int64_t height = FBits.height();
         std::vector<double> edges, reversedEdges;
         std::vector<uint8_t> colours, reversedColours;
-        for (double t = -radius; t <= radius; t += spacing) {
+        if (!(spacing > 0)) return hits;
+        const int lines = static_cast<int>(std::min(2 * radius / spacing, 1e6));
+        for (int line = 0; line <= lines; ++line) {
+            const double t = -radius + line * spacing;
             const double ox = cx - t * dy;
             const double oy = cy + t * dx;
             // The part of the line inside the box; the rest reads as white.

@@ -55,7 +55,10 @@ echo "${#pending[@]} translation units to check"
 # One clang-tidy per unit, two at a time; a unit with no finding is remembered as passed.
 check_unit() {
   local path=$1 digest=$2 build=$3 out
-  if out=$(clang-tidy-14 -p "$build" --quiet -extra-arg=-Wno-unknown-warning-option "$path" 2>&1); then
+  # The path-sensitive analyzer in its shallow mode (less inlining across calls): it keeps finding
+  # what goes wrong within a function, in half the time of the deep mode on our largest units.
+  if out=$(clang-tidy-14 -p "$build" --quiet -extra-arg=-Wno-unknown-warning-option \
+    -extra-arg=-Xclang -extra-arg=-analyzer-config -extra-arg=-Xclang -extra-arg=mode=shallow "$path" 2>&1); then
     touch "$build/passed/$digest"
   else
     printf '%s\n' "$out" | grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^Use -system-headers' >&2

@@ -236,16 +236,19 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
     };
 
     TMode latch = TMode::Upper;
-    std::optional<TMode> shift;
+    // A plain value and a flag rather than an optional, whose use GCC's uninitialised-use analysis
+    // loses track of in this loop at -O1.
+    TMode shift = TMode::Upper;
+    bool shifted = false;
     while (ok) {
-        const TMode mode = shift.value_or(latch);
-        shift.reset();
+        const TMode mode = shifted ? shift : latch;
+        shifted = false;
         const int width = mode == TMode::Digit ? 4 : 5;
         if (in.remaining() < static_cast<size_t>(width)) break; // the padding of the last codeword
         const int code = in.read(width);
         if (mode == TMode::Digit) {
             if (code == 0)
-                shift = TMode::Punct;
+                shift = TMode::Punct, shifted = true;
             else if (code == 1)
                 putChar(' ');
             else if (code <= 11)
@@ -257,7 +260,7 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
             else if (code == 14)
                 latch = TMode::Upper;
             else
-                shift = TMode::Upper;
+                shift = TMode::Upper, shifted = true;
             continue;
         }
         if (mode == TMode::Punct) {
@@ -291,7 +294,7 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
         }
         // Upper, lower and mixed share P/S (0), space (1) and B/S (31).
         if (code == 0) {
-            shift = TMode::Punct;
+            shift = TMode::Punct, shifted = true;
             continue;
         }
         if (code == 1) {
@@ -323,7 +326,7 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
         case TMode::Upper: latch = code == 28 ? TMode::Lower : code == 29 ? TMode::Mixed : TMode::Digit; break;
         case TMode::Lower:
             if (code == 28)
-                shift = TMode::Upper;
+                shift = TMode::Upper, shifted = true;
             else
                 latch = code == 29 ? TMode::Mixed : TMode::Digit;
             break;

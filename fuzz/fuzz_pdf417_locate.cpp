@@ -1,5 +1,5 @@
-// The PDF417 reader on one black-and-white view: locating start and stop edges, following rows,
-// voting codewords, decoding. Input: the width in two bytes (1 + value % 512), then grey levels row
+// The PDF417 and MicroPDF417 readers on one black-and-white view: locating start and stop edges or
+// row address patterns, following rows, voting codewords, decoding. Input: the width in two bytes (1 + value % 512), then grey levels row
 // by row (dark below 128); the height is what the bytes fill, at most 512 rows.
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/DecodeHintType.h"
+#include "barcode/Pdf417/MicroPdf417Reader.h"
 #include "barcode/Pdf417/Pdf417Reader.h"
 #include "fuzz/FuzzInput.h"
 
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int x = 0; x < width; ++x)
             bits.setBit(x, y, grey[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] < 128);
     barcode::pdf417::TPdf417Reader reader;
-    const auto reads = reader.read(bits, barcode::THints{});
-    (void)reads;
+    (void)reader.read(bits, barcode::THints{});
+    barcode::pdf417::TMicroPdf417Reader micro;
+    (void)micro.read(bits, barcode::THints{});
     return 0;
 }

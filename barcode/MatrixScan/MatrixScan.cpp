@@ -1016,6 +1016,10 @@ public:
         FWantQr = formatWanted(options, Format::QrCode);
         FWantDm = formatWanted(options, Format::DataMatrix);
         FReaders = matrixReaders(options);
+        ScanOptions brief = options;
+        brief.formats = {};
+        if (formatWanted(options, Format::MicroPdf417)) brief.formats.push_back(Format::MicroPdf417);
+        if (!brief.formats.empty()) FBriefReaders = matrixReaders(brief);
     }
 
     bool wanted() const { return FWantQr || FWantDm || !FReaders.empty(); }
@@ -1056,7 +1060,9 @@ private:
                 // a malformed candidate is skipped
             }
         }
-        for (const std::unique_ptr<TMatrixReader>& reader : FReaders) {
+        // The doubled view is for small modules: of the added readers, only the one whose symbols
+        // have the smallest modules of all gains there what it costs.
+        for (const std::unique_ptr<TMatrixReader>& reader : view.brief ? FBriefReaders : FReaders) {
             if (enough()) break;
             FDeadline.check();
             for (TMatrixRead& read : reader->read(bits, FHints))
@@ -1215,7 +1221,8 @@ private:
     bool FWantDm = false;
     qrcode::TQRDecoder FQrDecoder;
     datamatrix::TDataMatrixDecoder FDmDecoder;
-    std::vector<std::unique_ptr<TMatrixReader>> FReaders; // the added two-dimensional readers
+    std::vector<std::unique_ptr<TMatrixReader>> FReaders;      // the added two-dimensional readers
+    std::vector<std::unique_ptr<TMatrixReader>> FBriefReaders; // those that also read the doubled view
     std::vector<Symbol> FSymbols;
 
 public:

@@ -12,7 +12,9 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -69,7 +71,7 @@ enum class RowLayout {
 };
 
 // `colour` is how colour pictures are to be given: Bgr, or Bgrx with grey pictures in Grey. With
-// `packCoefficients`, the coefficients of a picture coded in several scans are kept packed.
+// `packCoefficients`, the coefficients of a large picture coded in several scans are kept packed.
 bool startDecoding(JpegDecoder* decoder, const uint8_t* data, size_t size, RowLayout colour, bool packCoefficients,
                    RowLayout* layout) {
     jpeg_decompress_struct* info = &decoder->info;
@@ -95,7 +97,12 @@ bool startDecoding(JpegDecoder* decoder, const uint8_t* data, size_t size, RowLa
         *layout = colour;
         info->out_color_space = colour == RowLayout::Bgrx ? JCS_EXT_BGRX : JCS_EXT_BGR;
     }
-    if (packCoefficients) decoder->packed.emplace(info);
+    // libjpeg keeps 128 bytes for each block of each component; below a few megabytes that costs
+    // less than packing it row by row.
+    constexpr uint64_t PACK_FROM_BYTES = uint64_t{8} << 20;
+    const uint64_t coefficientBytes = uint64_t{info->image_width} * info->image_height *
+                                      static_cast<uint64_t>(std::max(info->num_components, 0)) * 2;
+    if (packCoefficients && coefficientBytes >= PACK_FROM_BYTES) decoder->packed.emplace(info);
     jpeg_start_decompress(info);
     const int components = *layout == RowLayout::Bgr ? 3 : *layout == RowLayout::Grey ? 1 : 4;
     return info->output_components == components && info->output_width == info->image_width &&

@@ -33,6 +33,32 @@ public:
         else
             FBits[index(x, y)] &= ~(1u << (x & 31));
     }
+    // Whether any pixel x of row y with first <= x <= last is set; pixels outside the matrix are white.
+    bool anySetInRow(int y, int first, int last) const {
+        if (y < 0 || y >= FHeight) return false;
+        if (first < 0) first = 0;
+        if (last >= FWidth) last = FWidth - 1;
+        if (first > last) return false;
+        const uint32_t* row = FBits.data() + index(0, y);
+        const int firstWord = first >> 5, lastWord = last >> 5;
+        const uint32_t firstMask = ~0u << (first & 31), lastMask = ~0u >> (31 - (last & 31));
+        if (firstWord == lastWord) return (row[firstWord] & firstMask & lastMask) != 0;
+        if ((row[firstWord] & firstMask) != 0 || (row[lastWord] & lastMask) != 0) return true;
+        for (int w = firstWord + 1; w < lastWord; ++w)
+            if (row[w] != 0) return true;
+        return false;
+    }
+    // The same down column x, for rows first to last.
+    bool anySetInColumn(int x, int first, int last) const {
+        if (x < 0 || x >= FWidth) return false;
+        if (first < 0) first = 0;
+        if (last >= FHeight) last = FHeight - 1;
+        const uint32_t* word = FBits.data() + index(x, 0);
+        const int shift = x & 31;
+        for (int y = first; y <= last; ++y)
+            if ((word[static_cast<size_t>(y) * static_cast<size_t>(FRowSize)] >> shift) & 1u) return true;
+        return false;
+    }
     void flip(int x, int y) { FBits[index(x, y)] ^= 1u << (x & 31); }
     // Pixels x .. x + 7 of row y (all inside the matrix) take bits 0 .. 7 of `eight`, as eight
     // setBit calls would.

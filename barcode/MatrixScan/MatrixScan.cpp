@@ -1029,9 +1029,13 @@ public:
     std::vector<Symbol> takeSymbols() { return std::move(FSymbols); }
 
     void scanView(const TView& view, bool inverted) {
-        std::vector<uint8_t> grey = view.grey;
-        if (inverted)
-            for (uint8_t& g : grey) g = static_cast<uint8_t>(255 - g);
+        std::vector<uint8_t> invertedGrey;
+        if (inverted) {
+            invertedGrey.resize(view.grey.size());
+            std::transform(view.grey.begin(), view.grey.end(), invertedGrey.begin(),
+                           [](uint8_t g) { return static_cast<uint8_t>(255 - g); });
+        }
+        const std::vector<uint8_t>& grey = inverted ? invertedGrey : view.grey;
         const bool canHybrid =
             view.width >= THybridBinarizer::MINIMUM_DIMENSION && view.height >= THybridBinarizer::MINIMUM_DIMENSION;
         if (canHybrid) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/Exceptions.h"
@@ -107,4 +108,27 @@ TEST(BitMatrix, SetEightMatchesSingleWrites) {
             }
         }
     }
+}
+
+// Whole-range tests answer as pixel-by-pixel reads do, for ranges within a word, across words,
+// reaching past either edge, empty or inverted, and on rows and columns outside the matrix.
+TEST(BitMatrix, AnySetInRangeMatchesSingleReads) {
+    TBitMatrix bits(70, 40);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{31, 3}, std::pair{32, 5}, std::pair{69, 7},
+                               std::pair{40, 39}, std::pair{63, 20}, std::pair{64, 20}})
+        bits.setBit(x, y, true);
+    const auto slow = [&](bool row, int fixed, int first, int last) {
+        for (int i = first; i <= last; ++i)
+            if (row ? bits.getBit(i, fixed) : bits.getBit(fixed, i)) return true;
+        return false;
+    };
+    for (int fixed = -1; fixed <= 70; ++fixed)
+        for (const auto& [first, last] : {std::pair{-5, 100}, std::pair{0, 30}, std::pair{31, 31}, std::pair{32, 63},
+                                          std::pair{33, 62}, std::pair{64, 69}, std::pair{65, 68}, std::pair{20, 10},
+                                          std::pair{-3, -1}, std::pair{69, 80}, std::pair{0, 0}}) {
+            EXPECT_EQ(bits.anySetInRow(fixed, first, last), slow(true, fixed, first, last))
+                << "row " << fixed << " " << first << ".." << last;
+            EXPECT_EQ(bits.anySetInColumn(fixed, first, last), slow(false, fixed, first, last))
+                << "column " << fixed << " " << first << ".." << last;
+        }
 }

@@ -30,10 +30,7 @@ std::optional<TWhiteRectangleDetector> TWhiteRectangleDetector::create(const TBi
 }
 
 bool TWhiteRectangleDetector::borderHasBlackPoint(int a, int b, int fixed, bool horizontal) const {
-    for (int i = a; i <= b; ++i) {
-        if (horizontal ? FImage->getBit(i, fixed) : FImage->getBit(fixed, i)) return true;
-    }
-    return false;
+    return horizontal ? FImage->anySetInRow(fixed, a, b) : FImage->anySetInColumn(fixed, a, b);
 }
 
 std::vector<TResultPoint> TWhiteRectangleDetector::detect() const {

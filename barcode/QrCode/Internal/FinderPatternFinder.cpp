@@ -82,20 +82,35 @@ std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const THints* hints
 
     bool done = false;
     TStateCount stateCount{};
+    TBitArray row(maxJ);
     for (int i = iSkip - 1; i < maxI && !done; i += iSkip) {
         stateCount.fill(0);
         int currentState = 0;
         int j = 0;
+        FImage.getRow(i, row);
         while (j < maxJ) {
-            if (FImage.getBit(j, i)) {
+            // A run of one colour is counted whole; only the light pixel after five complete runs
+            // needs a look of its own.
+            const bool dark = row.getBit(j);
+            const int runEnd = std::min(maxJ, dark ? row.getNextUnset(j) : row.getNextSet(j));
+            if (dark) {
                 if ((currentState & 1) == 1) ++currentState; // a dark pixel ends a light run
-                ++stateCount[static_cast<size_t>(currentState)];
-            } else if ((currentState & 1) == 1) {
-                ++stateCount[static_cast<size_t>(currentState)];
-            } else if (currentState != 4) {
+                stateCount[static_cast<size_t>(currentState)] += runEnd - j;
+                j = runEnd;
+                continue;
+            }
+            if ((currentState & 1) == 1) {
+                stateCount[static_cast<size_t>(currentState)] += runEnd - j;
+                j = runEnd;
+                continue;
+            }
+            if (currentState != 4) {
                 ++currentState;
-                ++stateCount[static_cast<size_t>(currentState)];
-            } else {
+                stateCount[static_cast<size_t>(currentState)] += runEnd - j;
+                j = runEnd;
+                continue;
+            }
+            {
                 // Five runs are complete: a finder pattern crossing?
                 if (isFinderRatio(stateCount)) {
                     if (confirmCandidate(stateCount, i, j)) {

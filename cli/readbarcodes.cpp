@@ -2,6 +2,9 @@
 // several cores, written in the order of the inputs.
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
@@ -152,6 +155,13 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // The views and work buffers of a scan come and go by the hundred kilobytes. Kept by the
+    // allocator for the next stage or picture rather than handed back to the system, they are not
+    // faulted in again page by page, which cost a tenth of a VGA photo's time.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
     int status = 0;
     std::optional<batch::BatchOptions> options = batch::parseCommandLine(argc, argv, status);
     if (!options) return status;

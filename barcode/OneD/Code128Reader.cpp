@@ -52,6 +52,18 @@ static_assert(tableIsConsistent());
 
 std::span<const int> firstSix(const std::array<int, 7>& pattern) { return std::span<const int>(pattern.data(), 6); }
 
+constexpr int START_MODULES = 11;
+constexpr bool startsAlike() {
+    for (int code = TCode128Reader::CODE_START_A; code <= TCode128Reader::CODE_START_C; ++code) {
+        const auto& p = kSymbolPatterns[static_cast<size_t>(code)];
+        const auto& a = kSymbolPatterns[static_cast<size_t>(TCode128Reader::CODE_START_A)];
+        if (p[0] != a[0] || p[1] != a[1] || p[2] != a[2]) return false;
+        if (p[0] + p[1] + p[2] + p[3] + p[4] + p[5] != START_MODULES) return false;
+    }
+    return true;
+}
+static_assert(startsAlike());
+
 } // namespace
 
 const std::array<std::array<int, 7>, 107>& TCode128Reader::symbolPatterns() { return kSymbolPatterns; }
@@ -63,6 +75,11 @@ std::optional<std::array<int, 3>> TCode128Reader::locateStartSymbol(const TBitAr
         int bestVariance = AVERAGE_VARIANCE_LIMIT;
         bestMatch = -1;
         TPatternScorer score(counters, ELEMENT_VARIANCE_LIMIT);
+        // The three start symbols share their first three elements and their length: a window
+        // whose first three elements do not fit is none of them.
+        const auto& startA = kSymbolPatterns[static_cast<size_t>(CODE_START_A)];
+        for (size_t e = 0; e < 3; ++e)
+            if (!score.elementFits(e, startA[e], START_MODULES)) return false;
         for (int startCode = CODE_START_A; startCode <= CODE_START_C; ++startCode) {
             const int variance = score(firstSix(kSymbolPatterns[static_cast<size_t>(startCode)]));
             if (variance < bestVariance) {

@@ -107,36 +107,34 @@ bool TOneDReader::recordPattern(const TBitArray& row, int start, std::span<int> 
     return position == n || (position == n - 1 && i == end);
 }
 
+void TOneDReader::TPatternScorer::computeUnit(int64_t patternLength) {
+    FPatternLength = patternLength;
+    FTotal = 0;
+    for (size_t i = 0; i < FCounters.size(); ++i) FTotal += FCounters[i];
+    if (FTotal < patternLength || patternLength <= 0) {
+        FUnitBarWidth = -1;
+        return;
+    }
+    // Rows are far narrower than 2^23 pixels (and 0 < patternLength <= total): the operands fit 32
+    // bits, whose division is faster.
+    FNarrow = FTotal < (int64_t{1} << 23);
+    FUnitBarWidth = FNarrow ? static_cast<uint32_t>(FTotal << FIXED_POINT_SHIFT) / static_cast<uint32_t>(patternLength)
+                            : (FTotal << FIXED_POINT_SHIFT) / patternLength;
+    // Arithmetic shift on purpose: a negative limit stays negative and rejects every element.
+    FLimit = (static_cast<int64_t>(FMaxIndividualVariance) * FUnitBarWidth) >> FIXED_POINT_SHIFT;
+}
+
 int TOneDReader::TPatternScorer::operator()(std::span<const int> pattern) {
     const size_t n = FCounters.size();
     if (pattern.size() < n) return INT_MAX;
     int64_t patternLength = 0;
     for (size_t i = 0; i < n; ++i) patternLength += pattern[i];
-    if (patternLength != FPatternLength) {
-        FPatternLength = patternLength;
-        FTotal = 0;
-        for (size_t i = 0; i < n; ++i) FTotal += FCounters[i];
-        if (FTotal < patternLength || patternLength <= 0) {
-            FUnitBarWidth = -1;
-        } else {
-            // Rows are far narrower than 2^23 pixels (and 0 < patternLength <= total): the operands
-            // fit 32 bits, whose division is faster.
-            FNarrow = FTotal < (int64_t{1} << 23);
-            FUnitBarWidth =
-                FNarrow ? static_cast<uint32_t>(FTotal << FIXED_POINT_SHIFT) / static_cast<uint32_t>(patternLength)
-                        : (FTotal << FIXED_POINT_SHIFT) / patternLength;
-            // Arithmetic shift on purpose: a negative limit stays negative and rejects every element.
-            FLimit = (static_cast<int64_t>(FMaxIndividualVariance) * FUnitBarWidth) >> FIXED_POINT_SHIFT;
-        }
-    }
-    if (FUnitBarWidth < 0 || FTotal <= 0) return INT_MAX;
+    if (!prepare(patternLength)) return INT_MAX;
     int64_t totalVariance = 0;
     for (size_t i = 0; i < n; ++i) {
-        const int64_t counter = static_cast<int64_t>(FCounters[i]) << FIXED_POINT_SHIFT;
-        const int64_t scaled = static_cast<int64_t>(pattern[i]) * FUnitBarWidth;
-        const int64_t variance = counter > scaled ? counter - scaled : scaled - counter;
-        if (variance > FLimit) return INT_MAX;
-        totalVariance += variance;
+        const int64_t v = variance(i, pattern[i]);
+        if (v > FLimit) return INT_MAX;
+        totalVariance += v;
     }
     const int64_t score = FNarrow && totalVariance <= int64_t{UINT32_MAX}
                               ? static_cast<uint32_t>(totalVariance) / static_cast<uint32_t>(FTotal)

@@ -48,8 +48,26 @@ public:
         TPatternScorer(std::span<const int> counters, int maxIndividualVariance)
             : FCounters(counters), FMaxIndividualVariance(maxIndividualVariance) {}
         int operator()(std::span<const int> pattern);
+        // Whether element i of the counters is within the variance limit of `width` modules in a
+        // pattern `patternLength` modules long, as the score tests each element: a pattern with an
+        // element that does not fit scores INT_MAX.
+        bool elementFits(size_t i, int width, int64_t patternLength) {
+            return i < FCounters.size() && prepare(patternLength) && variance(i, width) <= FLimit;
+        }
 
     private:
+        // The unit bar width for patterns of this length; false when none can match.
+        bool prepare(int64_t patternLength) {
+            if (patternLength != FPatternLength) computeUnit(patternLength);
+            return FUnitBarWidth >= 0 && FTotal > 0;
+        }
+        void computeUnit(int64_t patternLength);
+        int64_t variance(size_t i, int width) const {
+            const int64_t counter = static_cast<int64_t>(FCounters[i]) << FIXED_POINT_SHIFT;
+            const int64_t scaled = static_cast<int64_t>(width) * FUnitBarWidth;
+            return counter > scaled ? counter - scaled : scaled - counter;
+        }
+
         std::span<const int> FCounters;
         int FMaxIndividualVariance;
         int64_t FPatternLength = -1;                        // of the patterns the values below were worked out for

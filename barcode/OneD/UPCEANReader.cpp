@@ -94,7 +94,21 @@ bool TUPCEANReader::decodeDigit(const TBitArray& row, std::span<int, 4> counters
     if (!recordPattern(row, rowOffset, counters)) return false;
     int bestVariance = AVERAGE_VARIANCE_LIMIT;
     TPatternScorer score(counters, ELEMENT_VARIANCE_LIMIT);
+    // Digits are 7 modules of elements 1 to 4 wide. The widths each element may have are found
+    // once; a digit with an element of another width would score INT_MAX and is passed over.
+    constexpr int DIGIT_MODULES = 7;
+    std::array<unsigned, 4> fitting{};
+    for (size_t e = 0; e < fitting.size(); ++e)
+        for (int width = 1; width <= 4; ++width)
+            if (score.elementFits(e, width, DIGIT_MODULES)) fitting[e] |= 1u << width;
     for (size_t i = 0; i < patterns.size(); ++i) {
+        const TDigitPattern& p = patterns[i];
+        if (p[0] + p[1] + p[2] + p[3] == DIGIT_MODULES) {
+            bool possible = true;
+            for (size_t e = 0; e < p.size() && possible; ++e)
+                possible = p[e] < 1 || p[e] > 4 || ((fitting[e] >> p[e]) & 1u) != 0;
+            if (!possible) continue;
+        }
         const int variance = score(patterns[i]);
         if (variance < bestVariance) {
             bestVariance = variance;

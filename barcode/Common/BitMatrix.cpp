@@ -35,9 +35,20 @@ void TBitMatrix::setRegion(int left, int top, int width, int height) {
     if (height < 1 || width < 1) throw EArgumentError("Height and width must be at least 1");
     if (int64_t{top} + height > FHeight || int64_t{left} + width > FWidth)
         throw EArgumentError("The region must fit inside the matrix");
-    const int right = left + width, bottom = top + height;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) FBits[index(x, y)] |= 1u << (x & 31);
+    // A word at a time: the first and last words of each row in part, the ones between whole.
+    const int last = left + width - 1, bottom = top + height;
+    const int firstWord = left >> 5, lastWord = last >> 5;
+    const uint32_t firstMask = ~0u << (left & 31), lastMask = ~0u >> (31 - (last & 31));
+    for (int y = top; y < bottom; ++y) {
+        uint32_t* row = FBits.data() + index(0, y);
+        if (firstWord == lastWord) {
+            row[firstWord] |= firstMask & lastMask;
+            continue;
+        }
+        row[firstWord] |= firstMask;
+        for (int w = firstWord + 1; w < lastWord; ++w) row[w] = ~0u;
+        row[lastWord] |= lastMask;
+    }
 }
 
 TBitArray& TBitMatrix::getRow(int y, TBitArray& row) const {

@@ -2,6 +2,7 @@
 // A two-dimensional bit image: the binarized picture, or the sampled module grid of a symbol.
 // Rows of (width + 31) / 32 words, least significant bit first; a set bit is black.
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +48,35 @@ public:
         for (int w = firstWord + 1; w < lastWord; ++w)
             if (row[w] != 0) return true;
         return false;
+    }
+    // The first / last set pixel x of row y with first <= x <= last; -1 when there is none.
+    int firstSetInRow(int y, int first, int last) const {
+        if (y < 0 || y >= FHeight) return -1;
+        if (first < 0) first = 0;
+        if (last >= FWidth) last = FWidth - 1;
+        if (first > last) return -1;
+        const uint32_t* row = FBits.data() + index(0, y);
+        for (int w = first >> 5; w <= last >> 5; ++w) {
+            uint32_t word = row[w];
+            if (w == first >> 5) word &= ~0u << (first & 31);
+            if (w == last >> 5) word &= ~0u >> (31 - (last & 31));
+            if (word != 0) return (w << 5) + std::countr_zero(word);
+        }
+        return -1;
+    }
+    int lastSetInRow(int y, int first, int last) const {
+        if (y < 0 || y >= FHeight) return -1;
+        if (first < 0) first = 0;
+        if (last >= FWidth) last = FWidth - 1;
+        if (first > last) return -1;
+        const uint32_t* row = FBits.data() + index(0, y);
+        for (int w = last >> 5; w >= first >> 5; --w) {
+            uint32_t word = row[w];
+            if (w == first >> 5) word &= ~0u << (first & 31);
+            if (w == last >> 5) word &= ~0u >> (31 - (last & 31));
+            if (word != 0) return (w << 5) + 31 - std::countl_zero(word);
+        }
+        return -1;
     }
     // The same down column x, for rows first to last.
     bool anySetInColumn(int x, int first, int last) const {

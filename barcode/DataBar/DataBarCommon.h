@@ -32,6 +32,25 @@ struct TDataBarRuns {
 
 void readRuns(const TBitArray& row, TDataBarRuns& runs);
 
+// The runs of the row read last. The DataBar readers of one line scan read the same rows in turn
+// and share one of these, so that each row is split into runs once.
+class TDataBarRunsCache {
+public:
+    const TDataBarRuns& runsOf(const TBitArray& row) {
+        if (row.size() != FSize || row.bits() != FBits) {
+            FSize = row.size();
+            FBits = row.bits();
+            readRuns(row, FRuns);
+        }
+        return FRuns;
+    }
+
+private:
+    int FSize = -1;
+    std::vector<uint32_t> FBits;
+    TDataBarRuns FRuns;
+};
+
 // The value of element widths (in modules) among all sequences of as many elements and modules with
 // no element wider than `maxWidth` (and, with `noNarrow`, at least one element of one module).
 int dataBarWidthsValue(std::span<const int> widths, int maxWidth, bool noNarrow);

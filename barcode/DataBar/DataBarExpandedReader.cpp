@@ -81,7 +81,7 @@ bool guardAt(const TDataBarRuns& r, int k, int step, float module) {
 
 void TDataBarExpandedReader::findRows(int line) {
     FFound.clear();
-    const TDataBarRuns& r = FRuns;
+    const TDataBarRuns& r = *FRuns;
     const int n = r.size();
     // Finder candidates, each with its pair: position -> pair.
     struct TCandidate {
@@ -240,8 +240,8 @@ std::optional<std::string> TDataBarExpandedReader::assemble(const TRow& current)
 }
 
 std::unique_ptr<TReadResult> TDataBarExpandedReader::decodeRow(int rowNumber, const TBitArray& row, const THints*) {
-    readRuns(row, FRuns);
-    if (FRuns.size() < 23) return nullptr;
+    FRuns = &FRunsCache->runsOf(row);
+    if (FRuns->size() < 23) return nullptr;
     findRows(rowNumber);
     FReads.clear();
     for (const TRow& found : FFound) {

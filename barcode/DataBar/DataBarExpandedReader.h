@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <memory>
+#include <utility>
 #include <optional>
 
 #include "barcode/DataBar/DataBarCommon.h"
@@ -16,6 +17,8 @@ namespace barcode {
 
 class TDataBarExpandedReader : public TOneDReader {
 public:
+    // Splits rows into runs through `cache`, which other readers of the same rows may share.
+    void shareRuns(std::shared_ptr<TDataBarRunsCache> cache) { FRunsCache = std::move(cache); }
     // `rowNumber` tells the lines apart: rows of a stacked symbol are joined nearest line first.
     std::unique_ptr<TReadResult> decodeRow(int rowNumber, const TBitArray& row, const THints* hints) override;
 
@@ -40,7 +43,8 @@ private:
     void findRows(int line);
     std::optional<std::string> assemble(const TRow& current) const;
 
-    TDataBarRuns FRuns;
+    std::shared_ptr<TDataBarRunsCache> FRunsCache = std::make_shared<TDataBarRunsCache>();
+    const TDataBarRuns* FRuns = nullptr; // of the row being read
     std::vector<TRow> FFound;
     std::deque<TRow> FSeen; // rows of earlier lines, newest last
     std::vector<TDataBarRead> FReads;

@@ -91,9 +91,9 @@ bool near(int width, float module, float modules, float tolerance) {
 } // namespace
 
 std::unique_ptr<TReadResult> TDataBarLimitedReader::decodeRow(int rowNumber, const TBitArray& row, const THints*) {
-    readRuns(row, FRuns);
+    FRuns = &FRunsCache->runsOf(row);
     FReads.clear();
-    const TDataBarRuns& r = FRuns;
+    const TDataBarRuns& r = *FRuns;
     const int n = r.size();
     std::array<int, 14> left{}, check{}, right{};
     for (int g = 1; g + RUNS < n; ++g) {

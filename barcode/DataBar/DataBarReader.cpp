@@ -37,7 +37,7 @@ bool near(float width, float module, float modules, float tolerance) {
 
 void TDataBarReader::findHalves(int line) {
     FFound.clear();
-    const TDataBarRuns& r = FRuns;
+    const TDataBarRuns& r = *FRuns;
     const int n = r.size();
     std::array<int, 8> outside{}, inside{};
     std::array<int, 5> finder{};
@@ -118,8 +118,8 @@ std::string TDataBarReader::pairText(const THalf& left, const THalf& right) {
 }
 
 std::unique_ptr<TReadResult> TDataBarReader::decodeRow(int rowNumber, const TBitArray& row, const THints*) {
-    readRuns(row, FRuns);
-    if (FRuns.size() < 23) return nullptr;
+    FRuns = &FRunsCache->runsOf(row);
+    if (FRuns->size() < 23) return nullptr;
     findHalves(rowNumber);
     if (FFound.empty()) return nullptr;
     FReads.clear();

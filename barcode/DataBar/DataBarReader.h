@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <memory>
+#include <utility>
 
 #include "barcode/DataBar/DataBarCommon.h"
 #include "barcode/OneD/OneDReader.h"
@@ -14,6 +15,8 @@ namespace barcode {
 
 class TDataBarReader : public TOneDReader {
 public:
+    // Splits rows into runs through `cache`, which other readers of the same rows may share.
+    void shareRuns(std::shared_ptr<TDataBarRunsCache> cache) { FRunsCache = std::move(cache); }
     // `rowNumber` tells the lines apart: halves are paired only across lines, nearest first.
     std::unique_ptr<TReadResult> decodeRow(int rowNumber, const TBitArray& row, const THints* hints) override;
 
@@ -36,7 +39,8 @@ public:
 private:
     void findHalves(int line);
 
-    TDataBarRuns FRuns;
+    std::shared_ptr<TDataBarRunsCache> FRunsCache = std::make_shared<TDataBarRunsCache>();
+    const TDataBarRuns* FRuns = nullptr; // of the row being read
     std::vector<THalf> FFound;
     std::deque<THalf> FSeen; // halves of earlier lines, newest last
     std::vector<TDataBarRead> FReads;

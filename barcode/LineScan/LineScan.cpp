@@ -129,26 +129,30 @@ void sampleLine(const TWorkPicture& work, const TLine& line, std::vector<uint8_t
     int64_t x = std::clamp(static_cast<int64_t>(line.x0 * ONE), int64_t{0}, maxX);
     int64_t y = std::clamp(static_cast<int64_t>(line.y0 * ONE), int64_t{0}, maxY);
     const int64_t dx = static_cast<int64_t>(line.dx * ONE), dy = static_cast<int64_t>(line.dy * ONE);
+    // Read into locals once: the samples are stored through a byte pointer, which may alias anything.
     const size_t stride = static_cast<size_t>(work.width);
-    const auto sample = [&](int64_t cx, int64_t cy) {
+    const int width = work.width, height = work.height;
+    const uint8_t* const pixels = work.pixels;
+    const auto sample = [=](int64_t cx, int64_t cy) {
         const int ix = static_cast<int>(cx >> 16), iy = static_cast<int>(cy >> 16);
         const uint32_t fx = static_cast<uint32_t>(cx & 0xffff) >> 8, fy = static_cast<uint32_t>(cy & 0xffff) >> 8;
-        const uint8_t* p = work.pixels + static_cast<size_t>(iy) * stride + static_cast<size_t>(ix);
-        const size_t right = ix + 1 < work.width ? 1 : 0;
-        const size_t down = iy + 1 < work.height ? stride : 0;
+        const uint8_t* p = pixels + static_cast<size_t>(iy) * stride + static_cast<size_t>(ix);
+        const size_t right = ix + 1 < width ? 1 : 0;
+        const size_t down = iy + 1 < height ? stride : 0;
         const uint32_t top = p[0] * (256 - fx) + p[right] * fx;
         const uint32_t bottom = p[down] * (256 - fx) + p[down + right] * fx;
         return static_cast<uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
     };
-    const int64_t last = line.length - 1;
+    const int length = line.length;
+    const int64_t last = length - 1;
     const int64_t endX = x + last * dx, endY = y + last * dy;
     uint8_t* o = out.data();
     if (endX >= 0 && endX <= maxX && endY >= 0 && endY <= maxY) {
         // Both ends inside: so is every step between them.
-        for (int i = 0; i < line.length; ++i, x += dx, y += dy) o[i] = sample(x, y);
+        for (int i = 0; i < length; ++i, x += dx, y += dy) o[i] = sample(x, y);
         return;
     }
-    for (int i = 0; i < line.length; ++i, x += dx, y += dy)
+    for (int i = 0; i < length; ++i, x += dx, y += dy)
         o[i] = sample(std::clamp(x, int64_t{0}, maxX), std::clamp(y, int64_t{0}, maxY));
 }
 

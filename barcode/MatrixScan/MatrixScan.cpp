@@ -140,11 +140,14 @@ TView enlarge(const TView& in, int factor, int border) {
         wide[i].resize(columns.size());
         uint16_t* w = wide[i].data();
         const size_t n = static_cast<size_t>(in.width);
-        for (size_t k = 0; k < n; ++k) {
-            const uint16_t before = row[k == 0 ? 0 : k - 1], at = row[k], after = row[k + 1 < n ? k + 1 : k];
-            w[2 * k] = static_cast<uint16_t>(before + 3 * at);
-            w[2 * k + 1] = static_cast<uint16_t>(3 * at + after);
-        }
+        const auto widen = [&](size_t k, uint16_t before, uint16_t after) {
+            w[2 * k] = static_cast<uint16_t>(before + 3 * row[k]);
+            w[2 * k + 1] = static_cast<uint16_t>(3 * row[k] + after);
+        };
+        // The edge columns repeat themselves; the loop between them has no branch.
+        widen(0, row[0], row[n > 1 ? 1 : 0]);
+        for (size_t k = 1; k + 1 < n; ++k) widen(k, row[k - 1], row[k + 1]);
+        if (n > 1) widen(n - 1, row[n - 2], row[n - 1]);
         wideOf[i] = row;
         return wide[i];
     };
@@ -159,11 +162,14 @@ TView enlarge(const TView& in, int factor, int border) {
         if (factor == 2) {
             // Every weight is a quarter or three: the same sums in whole numbers (sixteenths), each
             // input row widened once.
-            const uint32_t wy4 = static_cast<uint32_t>(wy * 4);
-            const std::vector<uint16_t>& top = widened(upper);
-            const std::vector<uint16_t>& bottom = widened(lower);
-            for (size_t x = 0; x < columns.size(); ++x)
-                o[x] = static_cast<uint8_t>((top[x] * (4 - wy4) + bottom[x] * wy4 + 8) >> 4);
+            // At most 4 * 1020 + 8: sixteen bits hold the sums.
+            const auto wy4 = static_cast<uint16_t>(wy * 4);
+            const auto wy4Other = static_cast<uint16_t>(4 - wy4);
+            const uint16_t* top = widened(upper).data();
+            const uint16_t* bottom = widened(lower).data();
+            const size_t count = columns.size(); // read once: the stores below may alias anything
+            for (size_t x = 0; x < count; ++x)
+                o[x] = static_cast<uint8_t>(static_cast<uint16_t>(top[x] * wy4Other + bottom[x] * wy4 + 8) >> 4);
             continue;
         }
         for (size_t x = 0; x < columns.size(); ++x) {

@@ -18,9 +18,15 @@ std::vector<std::unique_ptr<TOneDReader>> lineReaders(const ScanOptions& options
     std::vector<std::unique_ptr<TOneDReader>> readers;
     [[maybe_unused]] const auto want = [&](Format f) { return formatWanted(options, f); };
     if (want(Format::Codabar)) readers.push_back(std::make_unique<TCodabarReader>());
-    if (want(Format::DataBar)) readers.push_back(std::make_unique<TDataBarReader>());
-    if (want(Format::DataBarLimited)) readers.push_back(std::make_unique<TDataBarLimitedReader>());
-    if (want(Format::DataBarExpanded)) readers.push_back(std::make_unique<TDataBarExpandedReader>());
+    // The DataBar readers split each row into runs once between them.
+    const auto runs = std::make_shared<TDataBarRunsCache>();
+    const auto sharing = [&runs](auto reader) {
+        reader->shareRuns(runs);
+        return reader;
+    };
+    if (want(Format::DataBar)) readers.push_back(sharing(std::make_unique<TDataBarReader>()));
+    if (want(Format::DataBarLimited)) readers.push_back(sharing(std::make_unique<TDataBarLimitedReader>()));
+    if (want(Format::DataBarExpanded)) readers.push_back(sharing(std::make_unique<TDataBarExpandedReader>()));
     return readers;
 }
 

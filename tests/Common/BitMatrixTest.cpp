@@ -110,7 +110,7 @@ TEST(BitMatrix, SetEightMatchesSingleWrites) {
     }
 }
 
-// Whole-range tests answer as pixel-by-pixel reads do, for ranges within a word, across words,
+// Whole-range tests and searches answer as pixel-by-pixel reads do, for ranges within a word, across words,
 // reaching past either edge, empty or inverted, and on rows and columns outside the matrix.
 TEST(BitMatrix, AnySetInRangeMatchesSingleReads) {
     TBitMatrix bits(70, 40);
@@ -130,5 +130,29 @@ TEST(BitMatrix, AnySetInRangeMatchesSingleReads) {
                 << "row " << fixed << " " << first << ".." << last;
             EXPECT_EQ(bits.anySetInColumn(fixed, first, last), slow(false, fixed, first, last))
                 << "column " << fixed << " " << first << ".." << last;
+            int firstSet = -1, lastSet = -1;
+            for (int x = first; x <= last; ++x)
+                if (bits.getBit(x, fixed)) {
+                    if (firstSet < 0) firstSet = x;
+                    lastSet = x;
+                }
+            EXPECT_EQ(bits.firstSetInRow(fixed, first, last), firstSet) << "row " << fixed << " " << first;
+            EXPECT_EQ(bits.lastSetInRow(fixed, first, last), lastSet) << "row " << fixed << " " << last;
+        }
+}
+
+// Regions are set as single writes would: within a word, up to and across word ends, whole
+// rows, over pixels already set.
+TEST(BitMatrix, SetRegionMatchesSingleWrites) {
+    for (int left = 0; left < 70; left += 3)
+        for (const int width : {1, 2, 31, 32, 33, 64, 70}) {
+            if (left + width > 70) continue;
+            TBitMatrix fast(70, 4), slow(70, 4);
+            fast.setBit(69, 2, true);
+            slow.setBit(69, 2, true);
+            fast.setRegion(left, 1, width, 2);
+            for (int y = 1; y < 3; ++y)
+                for (int x = left; x < left + width; ++x) slow.setBit(x, y, true);
+            ASSERT_EQ(fast.bits(), slow.bits()) << "left=" << left << " width=" << width;
         }
 }

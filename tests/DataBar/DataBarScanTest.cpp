@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "barcode/DataBar/DataBarCommon.h"
@@ -197,4 +198,24 @@ TEST(DataBarReaders, RandomRowsGiveNothing) {
         }
     }
     EXPECT_EQ(reads, 0);
+}
+
+// A shared cache gives each row's own runs: a new row is read again, the same row is not.
+TEST(DataBarRuns, CacheFollowsTheRow) {
+    const auto rowOf = [](std::string_view bits) {
+        TBitArray row(static_cast<int>(bits.size()));
+        for (size_t i = 0; i < bits.size(); ++i)
+            if (bits[i] == '1') row.setRange(static_cast<int>(i), static_cast<int>(i) + 1);
+        return row;
+    };
+    TDataBarRunsCache cache;
+    for (const std::string_view bits : {"0011101000", "0011101000", "1100010111", "00111010001", "0011101000"}) {
+        const TBitArray row = rowOf(bits);
+        TDataBarRuns expected;
+        readRuns(row, expected);
+        const TDataBarRuns& runs = cache.runsOf(row);
+        EXPECT_EQ(runs.widths, expected.widths) << bits;
+        EXPECT_EQ(runs.starts, expected.starts) << bits;
+        EXPECT_EQ(runs.firstDark, expected.firstDark) << bits;
+    }
 }

@@ -1,5 +1,7 @@
 #include "barcode/Common/Detector/WhiteRectangleDetector.h"
 
+#include <algorithm>
+
 #include "barcode/Common/Detector/MathUtils.h"
 #include "barcode/Exceptions.h"
 
@@ -89,27 +91,45 @@ std::vector<TResultPoint> TWhiteRectangleDetector::detect() const {
 
     const int maxSize = right - left;
     // Walk ever longer diagonals cutting off one corner of the box; the first black pixel is
-    // the one closest to that corner.
-    auto searchCorner = [&](auto segment) -> std::optional<TResultPoint> {
-        for (int i = 1; i < maxSize; ++i) {
+    // the one closest to that corner. The pixels of diagonal i lie a + b <= i + 1 from the corner
+    // (a and b across and along, each rounded), so those before the nearest black pixel are white
+    // and passed over.
+    auto searchCorner = [&](int cornerX, int cornerY, int dx, int dy, auto segment) -> std::optional<TResultPoint> {
+        const int nearest = cornerDistance(cornerX, cornerY, dx, dy, maxSize);
+        for (int i = std::max(1, nearest - 1); i < maxSize; ++i) {
             if (auto point = segment(i)) return point;
         }
         return std::nullopt;
     };
     const auto fl = [](int v) { return static_cast<float>(v); };
-    const auto z =
-        searchCorner([&](int i) { return firstBlackPointOnSegment(fl(left), fl(down - i), fl(left + i), fl(down)); });
+    const auto z = searchCorner(left, down, 1, -1, [&](int i) {
+        return firstBlackPointOnSegment(fl(left), fl(down - i), fl(left + i), fl(down));
+    });
     if (!z) return {};
-    const auto t =
-        searchCorner([&](int i) { return firstBlackPointOnSegment(fl(left), fl(up + i), fl(left + i), fl(up)); });
+    const auto t = searchCorner(left, up, 1, 1, [&](int i) {
+        return firstBlackPointOnSegment(fl(left), fl(up + i), fl(left + i), fl(up));
+    });
     if (!t) return {};
-    const auto x =
-        searchCorner([&](int i) { return firstBlackPointOnSegment(fl(right), fl(up + i), fl(right - i), fl(up)); });
+    const auto x = searchCorner(right, up, -1, 1, [&](int i) {
+        return firstBlackPointOnSegment(fl(right), fl(up + i), fl(right - i), fl(up));
+    });
     if (!x) return {};
-    const auto y =
-        searchCorner([&](int i) { return firstBlackPointOnSegment(fl(right), fl(down - i), fl(right - i), fl(down)); });
+    const auto y = searchCorner(right, down, -1, -1, [&](int i) {
+        return firstBlackPointOnSegment(fl(right), fl(down - i), fl(right - i), fl(down));
+    });
     if (!y) return {};
     return centerCorners(*y, *z, *x, *t);
+}
+
+int TWhiteRectangleDetector::cornerDistance(int x, int y, int dx, int dy, int limit) const {
+    int nearest = 2 * limit + 1;
+    // Row b holds no pixel nearer than b.
+    for (int b = 0; b <= limit && b < nearest; ++b) {
+        const int row = y + dy * b;
+        const int black = dx > 0 ? FImage->firstSetInRow(row, x, x + limit) : FImage->lastSetInRow(row, x - limit, x);
+        if (black >= 0) nearest = std::min(nearest, b + (dx > 0 ? black - x : x - black));
+    }
+    return nearest;
 }
 
 std::optional<TResultPoint> TWhiteRectangleDetector::firstBlackPointOnSegment(float aX, float aY, float bX,

@@ -30,6 +30,9 @@ private:
 
     bool borderHasBlackPoint(int a, int b, int fixed, bool horizontal) const;
     std::optional<TResultPoint> firstBlackPointOnSegment(float aX, float aY, float bX, float bY) const;
+    // The smallest a + b of a black pixel (x + dx * a, y + dy * b) with a and b from 0 to `limit`;
+    // 2 * limit + 1 when there is none.
+    int cornerDistance(int x, int y, int dx, int dy, int limit) const;
     std::vector<TResultPoint> centerCorners(const TResultPoint& y, const TResultPoint& z, const TResultPoint& x,
                                             const TResultPoint& t) const;
 

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto rest = input.rest();
     for (int y = 0; y < maxicode::GRID_HEIGHT; ++y)
         for (int x = 0; x < maxicode::GRID_WIDTH; ++x) {
-            const size_t i = static_cast<size_t>(y) * static_cast<size_t>(maxicode::GRID_WIDTH) + static_cast<size_t>(x);
+            const size_t i =
+                static_cast<size_t>(y) * static_cast<size_t>(maxicode::GRID_WIDTH) + static_cast<size_t>(x);
             if (i / 8 < rest.size() && ((rest[i / 8] >> (i % 8)) & 1) != 0) grid.setBit(x, y, true);
         }
     const auto content = maxicode::decodeGrid(grid);

@@ -100,8 +100,8 @@ bool startDecoding(JpegDecoder* decoder, const uint8_t* data, size_t size, RowLa
     // libjpeg keeps 128 bytes for each block of each component; below a few megabytes that costs
     // less than packing it row by row.
     constexpr uint64_t PACK_FROM_BYTES = uint64_t{8} << 20;
-    const uint64_t coefficientBytes = uint64_t{info->image_width} * info->image_height *
-                                      static_cast<uint64_t>(std::max(info->num_components, 0)) * 2;
+    const uint64_t coefficientBytes =
+        uint64_t{info->image_width} * info->image_height * static_cast<uint64_t>(std::max(info->num_components, 0)) * 2;
     if (packCoefficients && coefficientBytes >= PACK_FROM_BYTES) decoder->packed.emplace(info);
     jpeg_start_decompress(info);
     const int components = *layout == RowLayout::Bgr ? 3 : *layout == RowLayout::Grey ? 1 : 4;

@@ -114,8 +114,8 @@ TEST(BitMatrix, SetEightMatchesSingleWrites) {
 // reaching past either edge, empty or inverted, and on rows and columns outside the matrix.
 TEST(BitMatrix, AnySetInRangeMatchesSingleReads) {
     TBitMatrix bits(70, 40);
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{31, 3}, std::pair{32, 5}, std::pair{69, 7},
-                               std::pair{40, 39}, std::pair{63, 20}, std::pair{64, 20}})
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{31, 3}, std::pair{32, 5}, std::pair{69, 7}, std::pair{40, 39},
+                               std::pair{63, 20}, std::pair{64, 20}})
         bits.setBit(x, y, true);
     const auto slow = [&](bool row, int fixed, int first, int last) {
         for (int i = first; i <= last; ++i)

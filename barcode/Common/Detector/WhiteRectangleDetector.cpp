@@ -106,9 +106,8 @@ std::vector<TResultPoint> TWhiteRectangleDetector::detect() const {
         return firstBlackPointOnSegment(fl(left), fl(down - i), fl(left + i), fl(down));
     });
     if (!z) return {};
-    const auto t = searchCorner(left, up, 1, 1, [&](int i) {
-        return firstBlackPointOnSegment(fl(left), fl(up + i), fl(left + i), fl(up));
-    });
+    const auto t = searchCorner(
+        left, up, 1, 1, [&](int i) { return firstBlackPointOnSegment(fl(left), fl(up + i), fl(left + i), fl(up)); });
     if (!t) return {};
     const auto x = searchCorner(right, up, -1, 1, [&](int i) {
         return firstBlackPointOnSegment(fl(right), fl(up + i), fl(right - i), fl(up));

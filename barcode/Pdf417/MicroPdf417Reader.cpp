@@ -664,22 +664,30 @@ std::vector<TMatrixRead> TMicroPdf417Reader::read(const TBitMatrix& bits, const 
         double angle = estimate;
         int best = 0;
         THitBox box;
-        for (const int d : {0, -PROBE_STEP, PROBE_STEP, -2 * PROBE_STEP, 2 * PROBE_STEP}) {
-            if (best >= MIN_PROBE_HITS || !affordable(patch, probeSpacing)) break;
-            votes.clear();
-            THitBox found;
-            const int raw = scanner.scan(patch.left, patch.top, patch.right, patch.bottom, estimate + d, probeSpacing,
-                                         votes, &found);
-            // Lines across the edges' mean direction that show no two row patterns stacked as a
-            // symbol's rows: the patch holds no symbol, or its modules are out of range (a scaled
-            // view reads it). Other angles are tried only around some evidence.
-            if (d == 0 && (raw == 0 || found.stacked(1) == 0)) break;
-            // Only row patterns stacked as a symbol's rows count.
-            const int hits = found.stacked(MIN_STACKED) >= MIN_STACKED ? found.distinct : 0;
-            if (hits > best) {
-                best = hits;
-                angle = estimate + d;
-                box = found;
+        // A busy area over most of the view has merged a symbol with the clutter around it, whose
+        // edges spoil the mean direction: the picture's own axes are tried after it.
+        std::vector<double> estimates{estimate};
+        if (2 * (patch.right - patch.left) > bits.width() && 2 * (patch.bottom - patch.top) > bits.height())
+            for (const double axis : {0.0, 90.0})
+                if (std::abs(std::remainder(axis - estimate, 180.0)) > PROBE_STEP) estimates.push_back(axis);
+        for (const double start : estimates) {
+            for (const int d : {0, -PROBE_STEP, PROBE_STEP, -2 * PROBE_STEP, 2 * PROBE_STEP}) {
+                if (best >= MIN_PROBE_HITS || !affordable(patch, probeSpacing)) break;
+                votes.clear();
+                THitBox found;
+                const int raw = scanner.scan(patch.left, patch.top, patch.right, patch.bottom, start + d, probeSpacing,
+                                             votes, &found);
+                // Lines across the edges' mean direction that show no two row patterns stacked as a
+                // symbol's rows: the patch holds no symbol, or its modules are out of range (a
+                // scaled view reads it). Other angles are tried only around some evidence.
+                if (d == 0 && (raw == 0 || found.stacked(1) == 0)) break;
+                // Only row patterns stacked as a symbol's rows count.
+                const int hits = found.stacked(MIN_STACKED) >= MIN_STACKED ? found.distinct : 0;
+                if (hits > best) {
+                    best = hits;
+                    angle = start + d;
+                    box = found;
+                }
             }
         }
         // Large modules are left to the halved views, where they cost less.

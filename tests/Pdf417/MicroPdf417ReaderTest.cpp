@@ -43,6 +43,14 @@ TEST(MicroPdf417ReaderTest, ReadsZintSymbols) {
     }
 }
 
+// Text, shapes and lines around the symbol make one busy area of most of the picture, whose edges
+// run every way: the symbol is still found along the picture's axes.
+TEST(MicroPdf417ReaderTest, ReadsAmongClutter) {
+    const std::vector<Symbol> symbols = microSymbols("pdf417/micro_clutter.png");
+    ASSERT_EQ(symbols.size(), 1u);
+    EXPECT_EQ(symbols[0].text, "sierra iris 2/2");
+}
+
 TEST(MicroPdf417ReaderTest, StructuredAppendIsNotText) {
     const std::vector<Symbol> symbols = microSymbols("pdf417/micro_macro_2of2.png");
     ASSERT_EQ(symbols.size(), 1u);

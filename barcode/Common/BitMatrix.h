@@ -35,47 +35,20 @@ public:
             FBits[index(x, y)] &= ~(1u << (x & 31));
     }
     // Whether any pixel x of row y with first <= x <= last is set; pixels outside the matrix are white.
-    bool anySetInRow(int y, int first, int last) const {
-        if (y < 0 || y >= FHeight) return false;
-        if (first < 0) first = 0;
-        if (last >= FWidth) last = FWidth - 1;
-        if (first > last) return false;
-        const uint32_t* row = FBits.data() + index(0, y);
-        const int firstWord = first >> 5, lastWord = last >> 5;
-        const uint32_t firstMask = ~0u << (first & 31), lastMask = ~0u >> (31 - (last & 31));
-        if (firstWord == lastWord) return (row[firstWord] & firstMask & lastMask) != 0;
-        if ((row[firstWord] & firstMask) != 0 || (row[lastWord] & lastMask) != 0) return true;
-        for (int w = firstWord + 1; w < lastWord; ++w)
-            if (row[w] != 0) return true;
-        return false;
-    }
+    bool anySetInRow(int y, int first, int last) const { return firstSetInRow(y, first, last) >= 0; }
     // The first / last set pixel x of row y with first <= x <= last; -1 when there is none.
     int firstSetInRow(int y, int first, int last) const {
-        if (y < 0 || y >= FHeight) return -1;
-        if (first < 0) first = 0;
-        if (last >= FWidth) last = FWidth - 1;
-        if (first > last) return -1;
+        if (!clipRow(y, first, last)) return -1;
         const uint32_t* row = FBits.data() + index(0, y);
-        for (int w = first >> 5; w <= last >> 5; ++w) {
-            uint32_t word = row[w];
-            if (w == first >> 5) word &= ~0u << (first & 31);
-            if (w == last >> 5) word &= ~0u >> (31 - (last & 31));
-            if (word != 0) return (w << 5) + std::countr_zero(word);
-        }
+        for (int w = first >> 5; w <= last >> 5; ++w)
+            if (const uint32_t word = row[w] & wordMask(w, first, last)) return (w << 5) + std::countr_zero(word);
         return -1;
     }
     int lastSetInRow(int y, int first, int last) const {
-        if (y < 0 || y >= FHeight) return -1;
-        if (first < 0) first = 0;
-        if (last >= FWidth) last = FWidth - 1;
-        if (first > last) return -1;
+        if (!clipRow(y, first, last)) return -1;
         const uint32_t* row = FBits.data() + index(0, y);
-        for (int w = last >> 5; w >= first >> 5; --w) {
-            uint32_t word = row[w];
-            if (w == first >> 5) word &= ~0u << (first & 31);
-            if (w == last >> 5) word &= ~0u >> (31 - (last & 31));
-            if (word != 0) return (w << 5) + 31 - std::countl_zero(word);
-        }
+        for (int w = last >> 5; w >= first >> 5; --w)
+            if (const uint32_t word = row[w] & wordMask(w, first, last)) return (w << 5) + 31 - std::countl_zero(word);
         return -1;
     }
     // The same down column x, for rows first to last.
@@ -123,6 +96,20 @@ public:
     std::string toString() const; // "*" set, "." clear, rows ended by CR LF
 
 private:
+    // Limits [first, last] to the matrix's columns; false when row y is outside or nothing is left.
+    bool clipRow(int y, int& first, int& last) const {
+        if (y < 0 || y >= FHeight) return false;
+        first = first < 0 ? 0 : first;
+        last = last >= FWidth ? FWidth - 1 : last;
+        return first <= last;
+    }
+    // The bits of word w that lie within columns first to last.
+    static uint32_t wordMask(int w, int first, int last) {
+        uint32_t mask = ~0u;
+        if (w == first >> 5) mask &= ~0u << (first & 31);
+        if (w == last >> 5) mask &= ~0u >> (31 - (last & 31));
+        return mask;
+    }
     size_t index(int x, int y) const {
         return static_cast<size_t>(y) * static_cast<size_t>(FRowSize) + static_cast<size_t>(x >> 5);
     }

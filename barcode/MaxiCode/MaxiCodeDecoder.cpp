@@ -88,6 +88,7 @@ constexpr int MODULE_BITS[GRID_HEIGHT][GRID_WIDTH] = {
 
 constexpr int PRIMARY_DATA = 10;
 constexpr int PRIMARY_CHECK = 10;
+static_assert(PRIMARY_DATA + PRIMARY_CHECK == PRIMARY_CODEWORDS);
 
 // What a code-set value means besides a character.
 enum TCode : int {

@@ -15,6 +15,7 @@ namespace barcode::maxicode {
 constexpr int GRID_WIDTH = 30;
 constexpr int GRID_HEIGHT = 33;
 constexpr int CODEWORD_COUNT = 144;
+constexpr int PRIMARY_CODEWORDS = 20; // the first codewords, the primary message with its check
 
 struct TMaxiCodeContent {
     std::string text;               // UTF-8; modes 2 and 3 with the primary message placed into it

@@ -300,16 +300,19 @@ std::vector<TTurn> findTurns(const TBitMatrix& bits, const TPose& pose) {
     constexpr int SCALE_STEPS = 15;
     std::vector<TTurn> turns;
     std::vector<int> scores(idx(SCALE_STEPS * 2 * STEPS));
+    std::array<T2, ORIENTATION.size()> points{};
+    for (size_t i = 0; i < ORIENTATION.size(); ++i)
+        points[i] = gridPoint(ORIENTATION[i].row, ORIENTATION[i].column, ROW_PITCHES[0]);
     int best = 0;
     for (int si = 0; si < SCALE_STEPS; ++si)
         for (int mirror = 0; mirror < 2; ++mirror)
             for (int k = 0; k < STEPS; ++k) {
                 const TPlacement p = place(pose, 2 * std::numbers::pi * k / STEPS, mirror == 1, 0.76 + 0.04 * si);
-                int score = 0;
-                for (const TFixedModule& f : ORIENTATION) {
-                    const T2 g = gridPoint(f.row, f.column, ROW_PITCHES[0]);
-                    if (sample(bits, p.map(g.x, g.y)) == f.dark) ++score;
-                }
+                // Only scores of 16 and more count: the count stops at the third miss.
+                int misses = 0;
+                for (size_t i = 0; i < ORIENTATION.size(); ++i)
+                    if (sample(bits, p.map(points[i].x, points[i].y)) != ORIENTATION[i].dark && ++misses > 2) break;
+                const int score = static_cast<int>(ORIENTATION.size()) - misses;
                 scores[idx((si * 2 + mirror) * STEPS + k)] = score;
                 best = std::max(best, score);
             }
@@ -343,25 +346,42 @@ std::vector<TTurn> findTurns(const TBitMatrix& bits, const TPose& pose) {
     return turns;
 }
 
-// How well a placement sits on the modules: samples a third of a module from each module's centre
-// that agree with it (a placement off the centres puts them across module edges).
-int sharpness(const TBitMatrix& bits, const TPlacement& p, double rowPitch) {
-    static constexpr std::array<T2, 6> AROUND = {
+// The points at which a placement's sharpness is measured, in modules from the bullseye's centre:
+// each module's centre followed by six points a third of a module around it.
+constexpr size_t SHARPNESS_GROUP = 7;
+std::vector<T2> sharpnessPoints(double rowPitch) {
+    static constexpr std::array<T2, SHARPNESS_GROUP - 1> AROUND = {
         {{0.3, 0}, {-0.3, 0}, {0.15, 0.26}, {-0.15, 0.26}, {0.15, -0.26}, {-0.15, -0.26}}};
-    int score = 0;
+    std::vector<T2> points;
+    points.reserve(idx(GRID_HEIGHT * GRID_WIDTH) * SHARPNESS_GROUP);
     for (int r = 0; r < GRID_HEIGHT; ++r)
         for (int c = 0; c < GRID_WIDTH - (r & 1); ++c) {
             const T2 g = gridPoint(r, c, rowPitch);
-            const bool centre = sample(bits, p.map(g.x, g.y));
-            for (const T2& d : AROUND)
-                if (sample(bits, p.map(g.x + d.x, g.y + d.y)) == centre) ++score;
+            points.push_back(g);
+            for (const T2& d : AROUND) points.push_back({g.x + d.x, g.y + d.y});
         }
+    return points;
+}
+
+// How well a placement sits on the modules: the samples around each module's centre that agree with
+// it (a placement off the centres puts them across module edges).
+int sharpness(const TBitMatrix& bits, const TPlacement& p, const std::vector<T2>& points) {
+    int score = 0;
+    for (size_t i = 0; i + SHARPNESS_GROUP <= points.size(); i += SHARPNESS_GROUP) {
+        const bool centre = sample(bits, p.map(points[i].x, points[i].y));
+        for (size_t k = i + 1; k < i + SHARPNESS_GROUP; ++k)
+            if (sample(bits, p.map(points[k].x, points[k].y)) == centre) ++score;
+    }
     return score;
 }
 
 // Coordinate descent on the placement's shape, centre and perspective to the sharpest fit; for
 // tilted and warped pictures, whose modules drift off the bullseye's affine placement outward.
+// Six rounds: the steps halve after each round that finds nothing better, and the fits have
+// settled by then.
 TPlacement refine(const TBitMatrix& bits, TPlacement p, double rowPitch) {
+    constexpr int ROUNDS = 6;
+    const std::vector<T2> points = sharpnessPoints(rowPitch);
     double steps[8] = {0.02, 0.02, 0.02, 0.02, 0.3, 0.3, 0.003, 0.003};
     const double norm = std::sqrt(std::abs(p.a[0][0] * p.a[1][1] - p.a[0][1] * p.a[1][0]));
     const auto param = [&](TPlacement& q, int i) -> double& {
@@ -376,15 +396,15 @@ TPlacement refine(const TBitMatrix& bits, TPlacement p, double rowPitch) {
         default: return q.h;
         }
     };
-    int best = sharpness(bits, p, rowPitch);
-    for (int round = 0; round < 10; ++round) {
+    int best = sharpness(bits, p, points);
+    for (int round = 0; round < ROUNDS; ++round) {
         bool improved = false;
         for (int i = 0; i < 8; ++i) {
             const double step = steps[i] * (i < 6 ? norm : 1);
             for (const double sign : {1.0, -1.0}) {
                 TPlacement q = p;
                 param(q, i) += sign * step;
-                const int score = sharpness(bits, q, rowPitch);
+                const int score = sharpness(bits, q, points);
                 if (score > best) {
                     best = score;
                     p = q;
@@ -407,6 +427,31 @@ TBitMatrix sampleGrid(const TBitMatrix& bits, const TPlacement& p, double rowPit
             if (sample(bits, p.map(g.x, g.y))) grid.setBit(c, r, true);
         }
     return grid;
+}
+
+// A module of the primary message and the bit of it that the module carries.
+struct TPrimaryModule {
+    T2 point; // in modules from the bullseye's centre
+    int bit;
+};
+
+std::vector<TPrimaryModule> primaryModules(double rowPitch) {
+    std::vector<TPrimaryModule> modules;
+    for (int r = 0; r < GRID_HEIGHT; ++r)
+        for (int c = 0; c < GRID_WIDTH; ++c) {
+            const int bit = moduleBit(r, c);
+            if (bit >= 0 && bit < PRIMARY_CODEWORDS * 6) modules.push_back({gridPoint(r, c, rowPitch), bit});
+        }
+    return modules;
+}
+
+// The codewords of the primary message alone, as the whole grid would give them (the rest zero).
+std::array<int, CODEWORD_COUNT> primaryCodewords(const TBitMatrix& bits, const TPlacement& p,
+                                                 const std::vector<TPrimaryModule>& modules) {
+    std::array<int, CODEWORD_COUNT> codewords{};
+    for (const TPrimaryModule& m : modules)
+        if (sample(bits, p.map(m.point.x, m.point.y))) codewords[idx(m.bit / 6)] |= 1 << (m.bit % 6);
+    return codewords;
 }
 
 } // namespace
@@ -463,6 +508,8 @@ std::vector<TBullseye> findBullseyes(const TBitMatrix& bits) {
 
 std::vector<TMatrixRead> TMaxiCodeReader::read(const TBitMatrix& bits, const THints& /*hints*/) {
     std::vector<TMatrixRead> reads;
+    const std::vector<TPrimaryModule> primary0 = primaryModules(ROW_PITCHES[0]);
+    const std::vector<TPrimaryModule> primary1 = primaryModules(ROW_PITCHES[1]);
     for (const TBullseye& bullseye : findBullseyes(bits)) {
         const auto pose = measurePose(bits, bullseye.x, bullseye.y, bullseye.module);
         if (!pose) continue;
@@ -474,21 +521,30 @@ std::vector<TMatrixRead> TMaxiCodeReader::read(const TBitMatrix& bits, const THi
         if (seen) continue;
         std::optional<TMaxiCodeContent> content;
         TPlacement placement{};
+        int primaryReads = 0; // placements whose primary message corrected
         double pitch = ROW_PITCHES[0];
         const double module = std::sqrt(std::abs(pose->m[0][0] * pose->m[1][1] - pose->m[0][1] * pose->m[1][0]));
-        const auto attempt = [&](const TTurn& turn, double dTurn, double scale, double rowPitch, double g, double h) {
-            placement = place(*pose, turn.angle + dTurn, turn.mirrored, scale * turn.scale);
-            placement.g = g;
-            placement.h = h;
-            placement.module = module;
+        const auto tryPlacement = [&](double rowPitch) {
+            // The primary message first: most placements tried are off, and it is 120 of the 990 modules.
+            auto primary = primaryCodewords(bits, placement, rowPitch == ROW_PITCHES[0] ? primary0 : primary1);
+            if (!correctPrimary(primary)) return false;
+            ++primaryReads;
             auto codewords = gridCodewords(sampleGrid(bits, placement, rowPitch));
             if (!codewords || !correctPrimary(*codewords)) return false;
             content = decodeCodewords(*codewords);
             pitch = rowPitch;
             return content.has_value();
         };
-        int refined = 0;
+        const auto attempt = [&](const TTurn& turn, double dTurn, double scale, double rowPitch, double g, double h) {
+            placement = place(*pose, turn.angle + dTurn, turn.mirrored, scale * turn.scale);
+            placement.g = g;
+            placement.h = h;
+            placement.module = module;
+            return tryPlacement(rowPitch);
+        };
+        bool refined = false;
         const auto tryTurn = [&](const TTurn& turn) {
+            const int primaryReadsBefore = primaryReads;
             // Small changes of scale, turn and row pitch first, then perspective.
             static constexpr std::array<double, 5> SCALES = {1.0, 0.98, 1.02, 0.96, 1.04};
             static constexpr std::array<double, 3> TURNS = {0.0, -0.012, 0.012};
@@ -496,18 +552,15 @@ std::vector<TMatrixRead> TMaxiCodeReader::read(const TBitMatrix& bits, const THi
                 for (double scale : SCALES)
                     for (double dTurn : TURNS)
                         if (attempt(turn, dTurn, scale, rowPitch, 0, 0)) return true;
-            // The sharpest placement near the first one, then perspectives; the costly refinement
-            // for the two likeliest turns only.
-            if (refined++ < 2) {
+            // The sharpest placement near the first one, then perspectives. The costly refinement
+            // only where a placement of this turn already read the primary message, which is near the
+            // bullseye: the turn is then right and only the outer modules are off. Once a bullseye.
+            if (!refined && primaryReads > primaryReadsBefore) {
+                refined = true;
                 TPlacement start = place(*pose, turn.angle, turn.mirrored, turn.scale);
                 start.module = module;
                 placement = refine(bits, start, ROW_PITCHES[0]);
-                auto codewords = gridCodewords(sampleGrid(bits, placement, ROW_PITCHES[0]));
-                if (codewords && correctPrimary(*codewords)) {
-                    content = decodeCodewords(*codewords);
-                    pitch = ROW_PITCHES[0];
-                    if (content) return true;
-                }
+                if (tryPlacement(ROW_PITCHES[0])) return true;
             }
             static constexpr std::array<double, 6> TILTS = {-0.004, 0.004, -0.008, 0.008, -0.012, 0.012};
             for (double g : TILTS)

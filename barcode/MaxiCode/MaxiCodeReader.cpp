@@ -508,8 +508,9 @@ std::vector<TBullseye> findBullseyes(const TBitMatrix& bits) {
 
 std::vector<TMatrixRead> TMaxiCodeReader::read(const TBitMatrix& bits, const THints& /*hints*/) {
     std::vector<TMatrixRead> reads;
-    const std::vector<TPrimaryModule> primary0 = primaryModules(ROW_PITCHES[0]);
-    const std::vector<TPrimaryModule> primary1 = primaryModules(ROW_PITCHES[1]);
+    // The primary message's modules at each row pitch, made once a bullseye is found.
+    std::vector<TPrimaryModule> primary0;
+    std::vector<TPrimaryModule> primary1;
     for (const TBullseye& bullseye : findBullseyes(bits)) {
         const auto pose = measurePose(bits, bullseye.x, bullseye.y, bullseye.module);
         if (!pose) continue;
@@ -519,6 +520,10 @@ std::vector<TMatrixRead> TMaxiCodeReader::read(const TBitMatrix& bits, const THi
             return std::hypot(mx - pose->cx, my - pose->cy) < 10 * bullseye.module;
         });
         if (seen) continue;
+        if (primary0.empty()) {
+            primary0 = primaryModules(ROW_PITCHES[0]);
+            primary1 = primaryModules(ROW_PITCHES[1]);
+        }
         std::optional<TMaxiCodeContent> content;
         TPlacement placement{};
         int primaryReads = 0; // placements whose primary message corrected

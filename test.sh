@@ -11,7 +11,8 @@ phase() { echo "== $1 (at $((SECONDS - started)) s)"; }
 
 ./scripts/install-deps.sh --test
 
-phase "layout and lint (clang-format, clang-tidy)"
+phase "layers, layout and lint (includes one way, clang-format, clang-tidy)"
+./scripts/check-layers.py
 ./scripts/check-style.sh
 
 # The release build: the programs, the Python module, the benchmarks and the installed package,

@@ -6,11 +6,13 @@
 #include <functional>
 #include <limits>
 
-#include "barcode/Exceptions.h"
-#include "barcode/GreyImage.h"
-#include "barcode/RGBLuminanceSource.h"
-#include "barcode/ScanManager.h"
-#include "barcode/Thorough/Readers.h"
+#include "barcode/Common/Exceptions.h"
+#include "barcode/Model/GreyImage.h"
+#include "barcode/Model/RGBLuminanceSource.h"
+#include "barcode/OnePass/ScanManager.h"
+#include "barcode/LineScan/LineScan.h"
+#include "barcode/MatrixScan/MatrixScan.h"
+#include "barcode/Registry/Readers.h"
 #include "barcode/Thorough/Stages.h"
 
 namespace barcode {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "barcode/BarcodeFormat.h"
-#include "barcode/Bitmap.h"
-#include "barcode/BinaryBitmap.h"
-#include "barcode/HybridBinarizer.h"
-#include "barcode/LuminanceSource.h"
-#include "barcode/ScanManager.h"
+#include "barcode/Model/BarcodeFormat.h"
+#include "barcode/Model/Bitmap.h"
+#include "barcode/Model/BinaryBitmap.h"
+#include "barcode/Model/HybridBinarizer.h"
+#include "barcode/Model/LuminanceSource.h"
+#include "barcode/OnePass/ScanManager.h"
 #include "picture/PictureLoader.h"
 
 namespace barcode::bench {

@@ -8,12 +8,12 @@
 #include <random>
 #include <vector>
 
-#include "barcode/BinaryBitmap.h"
+#include "barcode/Model/BinaryBitmap.h"
 #include "barcode/Datamatrix/DataMatrixReader.h"
 #include "barcode/Datamatrix/Internal/Decoder.h"
 #include "barcode/Datamatrix/Internal/Detector.h"
-#include "barcode/HybridBinarizer.h"
-#include "barcode/RGBLuminanceSource.h"
+#include "barcode/Model/HybridBinarizer.h"
+#include "barcode/Model/RGBLuminanceSource.h"
 #include "bench/BenchCanvas.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "barcode/BinaryBitmap.h"
-#include "barcode/HybridBinarizer.h"
-#include "barcode/RGBLuminanceSource.h"
+#include "barcode/Model/BinaryBitmap.h"
+#include "barcode/Model/HybridBinarizer.h"
+#include "barcode/Model/RGBLuminanceSource.h"
 #include "picture/PictureLoader.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "barcode/BinaryBitmap.h"
-#include "barcode/HybridBinarizer.h"
+#include "barcode/Model/BinaryBitmap.h"
+#include "barcode/Model/HybridBinarizer.h"
 #include "barcode/OneD/Code128Reader.h"
 #include "barcode/OneD/Code39Reader.h"
 #include "barcode/OneD/Code93Reader.h"
@@ -19,7 +19,7 @@
 #include "barcode/OneD/ITFReader.h"
 #include "barcode/OneD/UPCAReader.h"
 #include "barcode/OneD/UPCEReader.h"
-#include "barcode/RGBLuminanceSource.h"
+#include "barcode/Model/RGBLuminanceSource.h"
 #include "bench/BenchCanvas.h"
 
 namespace {

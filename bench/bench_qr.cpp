@@ -7,12 +7,12 @@
 #include <random>
 #include <vector>
 
-#include "barcode/BinaryBitmap.h"
-#include "barcode/HybridBinarizer.h"
+#include "barcode/Model/BinaryBitmap.h"
+#include "barcode/Model/HybridBinarizer.h"
 #include "barcode/QrCode/Internal/Decoder.h"
 #include "barcode/QrCode/Internal/Detector.h"
 #include "barcode/QrCode/QRCodeReader.h"
-#include "barcode/RGBLuminanceSource.h"
+#include "barcode/Model/RGBLuminanceSource.h"
 #include "bench/BenchCanvas.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/Common/ReedSolomon/GenericGF.h"
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
-#include "barcode/DefaultGridSampler.h"
+#include "barcode/Model/DefaultGridSampler.h"
 #include "tests/Common/ReedSolomonEncoder.h"
 
 using namespace barcode;

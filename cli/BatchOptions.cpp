@@ -7,7 +7,7 @@
 #include <limits>
 #include <thread>
 
-#include "barcode/CharacterSetECI.h"
+#include "barcode/Model/CharacterSetECI.h"
 
 #ifndef READBARCODES_VERSION
 #error "READBARCODES_VERSION must be defined by the build"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "barcode/ScanManager.h"
+#include "barcode/OnePass/ScanManager.h"
 #include "picture/PictureLoader.h"
 
 namespace {

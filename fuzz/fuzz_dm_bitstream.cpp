@@ -6,7 +6,7 @@
 #include <span>
 
 #include "barcode/Datamatrix/Internal/DecodedBitStreamParser.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

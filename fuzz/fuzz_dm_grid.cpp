@@ -9,7 +9,7 @@
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/Datamatrix/Internal/Decoder.h"
 #include "barcode/Datamatrix/Internal/Version.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "barcode/Exceptions.h"
-#include "barcode/ScanManager.h"
+#include "barcode/Common/Exceptions.h"
+#include "barcode/OnePass/ScanManager.h"
 #include "picture/PictureLoader.h"
 
 namespace {

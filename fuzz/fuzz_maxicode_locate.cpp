@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "barcode/Common/BitMatrix.h"
-#include "barcode/DecodeHintType.h"
+#include "barcode/Model/DecodeHintType.h"
 #include "barcode/MaxiCode/MaxiCodeReader.h"
 #include "fuzz/FuzzInput.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "barcode/Common/BitArray.h"
-#include "barcode/DecodeHintType.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Model/DecodeHintType.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/OneD/Code128Reader.h"
 #include "barcode/OneD/Code39Reader.h"
 #include "barcode/OneD/Code93Reader.h"

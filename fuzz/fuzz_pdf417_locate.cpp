@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "barcode/DecodeHintType.h"
+#include "barcode/Model/DecodeHintType.h"
 #include "barcode/Pdf417/MicroPdf417Reader.h"
 #include "barcode/Pdf417/Pdf417Reader.h"
 #include "fuzz/FuzzInput.h"

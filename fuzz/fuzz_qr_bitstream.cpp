@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "barcode/DecodeHintType.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Model/DecodeHintType.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/QrCode/Internal/DecodedBitStreamParser.h"
 #include "fuzz/FuzzInput.h"
 

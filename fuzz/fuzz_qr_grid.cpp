@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "barcode/Common/BitMatrix.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/QrCode/Internal/Decoder.h"
 #include "fuzz/FuzzInput.h"
 

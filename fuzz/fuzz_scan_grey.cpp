@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "barcode/Bitmap.h"
-#include "barcode/Exceptions.h"
-#include "barcode/ScanManager.h"
+#include "barcode/Model/Bitmap.h"
+#include "barcode/Common/Exceptions.h"
+#include "barcode/OnePass/ScanManager.h"
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

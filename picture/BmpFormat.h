@@ -4,8 +4,8 @@
 // channel masks, 24-bit pixels, run-length coded 8- and 4-bit pixels, rows stored
 // from the bottom (positive height) or from the top (negative height).
 
-#include "barcode/Bitmap.h"
-#include "barcode/GreyImage.h"
+#include "barcode/Model/Bitmap.h"
+#include "barcode/Model/GreyImage.h"
 
 #include <cstdint>
 #include <optional>

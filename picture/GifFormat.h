@@ -1,7 +1,7 @@
 #pragma once
 // GIF pictures: the first frame, placed on the logical screen; transparent pixels are white.
 
-#include "barcode/Bitmap.h"
+#include "barcode/Model/Bitmap.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // HEIF pictures (HEIC from phones, and AVIF where the installed libheif decodes it): the primary
 // picture; transparency is laid over white.
 
-#include "barcode/Bitmap.h"
+#include "barcode/Model/Bitmap.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,8 +2,8 @@
 // Icon files: a directory of images, each a PNG or a header-less bitmap with a
 // transparency mask. The largest image is used (the deepest among equals).
 
-#include "barcode/Bitmap.h"
-#include "barcode/GreyImage.h"
+#include "barcode/Model/Bitmap.h"
+#include "barcode/Model/GreyImage.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "picture/JpegCoefficients.h"
 #include "picture/RgbaImage.h"
 
-#include "barcode/GreyImage.h"
+#include "barcode/Model/GreyImage.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <cstddef>

@@ -3,8 +3,8 @@
 // inverted values of Adobe's writers), baseline or progressive. A file that ends
 // before its image data is complete is refused.
 
-#include "barcode/Bitmap.h"
-#include "barcode/GreyImage.h"
+#include "barcode/Model/Bitmap.h"
+#include "barcode/Model/GreyImage.h"
 
 #include <cstdint>
 #include <optional>

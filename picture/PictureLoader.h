@@ -7,8 +7,8 @@
 // not match the extension, a damaged or oversized picture) gives no bitmap; the
 // loader never throws and prints nothing.
 
-#include "barcode/Bitmap.h"
-#include "barcode/GreyImage.h"
+#include "barcode/Model/Bitmap.h"
+#include "barcode/Model/GreyImage.h"
 
 #include <cstdint>
 #include <optional>

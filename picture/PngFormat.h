@@ -2,8 +2,8 @@
 // PNG pictures of every colour type and bit depth, interlaced or not; transparency
 // (alpha channels and transparent colours) is laid over white.
 
-#include "barcode/Bitmap.h"
-#include "barcode/GreyImage.h"
+#include "barcode/Model/Bitmap.h"
+#include "barcode/Model/GreyImage.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,8 +3,8 @@
 // the order red, green, blue, alpha, rows from the top. Turning it into the
 // 24-bit bitmap of a scan puts every pixel over a white background.
 
-#include "barcode/Bitmap.h"
-#include "barcode/GreyImage.h"
+#include "barcode/Model/Bitmap.h"
+#include "barcode/Model/GreyImage.h"
 
 #include <cstdint>
 #include <optional>

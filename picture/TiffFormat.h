@@ -2,8 +2,8 @@
 // TIFF pictures: the first page, in any layout the TIFF library can turn into
 // red, green, blue and alpha; transparency is laid over white.
 
-#include "barcode/Bitmap.h"
-#include "barcode/GreyImage.h"
+#include "barcode/Model/Bitmap.h"
+#include "barcode/Model/GreyImage.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // WebP pictures (lossy and lossless, still pictures); transparency is laid over white.
 
-#include "barcode/Bitmap.h"
+#include "barcode/Model/Bitmap.h"
 
 #include <cstdint>
 #include <optional>

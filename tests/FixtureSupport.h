@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "barcode/BinaryBitmap.h"
-#include "barcode/Bitmap.h"
-#include "barcode/HybridBinarizer.h"
-#include "barcode/RGBLuminanceSource.h"
+#include "barcode/Model/BinaryBitmap.h"
+#include "barcode/Model/Bitmap.h"
+#include "barcode/Model/HybridBinarizer.h"
+#include "barcode/Model/RGBLuminanceSource.h"
 #include "picture/PictureLoader.h"
 
 namespace barcode::test {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "barcode/Exceptions.h"
-#include "barcode/ScanManager.h"
+#include "barcode/Common/Exceptions.h"
+#include "barcode/OnePass/ScanManager.h"
 #include "tests/FixtureSupport.h"
 
 using namespace barcode;

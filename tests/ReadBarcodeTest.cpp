@@ -4,9 +4,9 @@
 #include <future>
 #include <set>
 
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/ReadBarcode.h"
-#include "barcode/ScanManager.h"
+#include "barcode/OnePass/ScanManager.h"
 #include "picture/Picture.h"
 #include "picture/PictureLoader.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "barcode/CharacterSetECI.h"
+#include "barcode/Model/CharacterSetECI.h"
 #include "barcode/Common/ReedSolomon/GenericGF.h"
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
-#include "barcode/StringUtils.h"
+#include "barcode/Model/StringUtils.h"
 
 namespace barcode::aztec {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "barcode/Common/BitMatrix.h"
-#include "barcode/DecoderResult.h"
-#include "barcode/Thorough/Stages.h"
+#include "barcode/Model/DecoderResult.h"
+#include "barcode/ReaderInterface/MatrixReader.h"
 
 namespace barcode::aztec {
 

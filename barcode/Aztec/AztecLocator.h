@@ -11,7 +11,7 @@
 
 #include "barcode/Aztec/AztecDecoder.h"
 #include "barcode/Common/BitMatrix.h"
-#include "barcode/ResultPoint.h"
+#include "barcode/Common/ResultPoint.h"
 
 namespace barcode::aztec {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Aztec reader of the matrix stage: every Aztec symbol and rune in one black-and-white view.
 
-#include "barcode/Thorough/Readers.h"
+#include "barcode/ReaderInterface/MatrixReader.h"
 
 namespace barcode::aztec {
 

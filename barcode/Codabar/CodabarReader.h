@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "barcode/OneD/OneDReader.h"
+#include "barcode/ReaderInterface/OneDReader.h"
 
 namespace barcode {
 

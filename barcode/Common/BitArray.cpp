@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 
 namespace barcode {
 

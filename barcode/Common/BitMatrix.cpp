@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 
 namespace barcode {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "barcode/Common/BitArray.h"
-#include "barcode/ReadResult.h"
+#include "barcode/Model/ReadResult.h"
 
 namespace barcode {
 

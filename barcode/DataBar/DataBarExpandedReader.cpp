@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "barcode/DataBar/ExpandedBits.h"
-#include "barcode/ReadResult.h"
+#include "barcode/Model/ReadResult.h"
 
 namespace barcode {
 

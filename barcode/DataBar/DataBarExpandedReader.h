@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "barcode/DataBar/DataBarCommon.h"
-#include "barcode/OneD/OneDReader.h"
+#include "barcode/ReaderInterface/OneDReader.h"
 
 namespace barcode {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "barcode/ReadResult.h"
+#include "barcode/Model/ReadResult.h"
 
 namespace barcode {
 

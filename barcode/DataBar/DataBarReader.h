@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "barcode/DataBar/DataBarCommon.h"
-#include "barcode/OneD/OneDReader.h"
+#include "barcode/ReaderInterface/OneDReader.h"
 
 namespace barcode {
 

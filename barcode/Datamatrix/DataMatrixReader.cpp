@@ -1,6 +1,6 @@
 #include "barcode/Datamatrix/DataMatrixReader.h"
 
-#include "barcode/BinaryBitmap.h"
+#include "barcode/Model/BinaryBitmap.h"
 #include "barcode/Datamatrix/Internal/Detector.h"
 
 namespace barcode {

@@ -6,7 +6,7 @@
 
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/Datamatrix/Internal/Decoder.h"
-#include "barcode/Reader.h"
+#include "barcode/Model/Reader.h"
 
 namespace barcode {
 

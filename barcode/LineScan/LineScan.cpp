@@ -12,8 +12,8 @@
 #include <numbers>
 #include <utility>
 
-#include "barcode/Exceptions.h"
-#include "barcode/GlobalHistogramBinarizer.h"
+#include "barcode/Common/Exceptions.h"
+#include "barcode/Model/GlobalHistogramBinarizer.h"
 #include "barcode/OneD/Code128Reader.h"
 #include "barcode/OneD/Code39Reader.h"
 #include "barcode/OneD/Code93Reader.h"
@@ -22,8 +22,9 @@
 #include "barcode/OneD/ITFReader.h"
 #include "barcode/OneD/UPCEANReader.h"
 #include "barcode/OneD/UPCEReader.h"
-#include "barcode/ScanManager.h"
-#include "barcode/Thorough/Readers.h"
+#include "barcode/OnePass/ScanManager.h"
+#include "barcode/LineScan/LineScan.h"
+#include "barcode/Registry/Readers.h"
 #include "barcode/Thorough/Stages.h"
 
 namespace barcode {

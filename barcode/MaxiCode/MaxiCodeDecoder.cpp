@@ -3,10 +3,10 @@
 #include <exception>
 #include <span>
 
-#include "barcode/CharacterSetECI.h"
+#include "barcode/Model/CharacterSetECI.h"
 #include "barcode/Common/ReedSolomon/GenericGF.h"
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
-#include "barcode/StringUtils.h"
+#include "barcode/Model/StringUtils.h"
 
 namespace barcode::maxicode {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "barcode/Thorough/Readers.h"
+#include "barcode/ReaderInterface/MatrixReader.h"
 
 namespace barcode::maxicode {
 

@@ -5,7 +5,7 @@
 
 #include "barcode/Common/ReedSolomon/GenericGF.h"
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/QrCode/Internal/DataMask.h"
 #include "barcode/QrCode/Internal/DecodedBitStreamParser.h"
 #include "barcode/QrCode/Internal/Mode.h"

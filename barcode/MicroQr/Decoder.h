@@ -9,8 +9,8 @@
 #include <string>
 
 #include "barcode/Common/BitMatrix.h"
-#include "barcode/DecodeHintType.h"
-#include "barcode/DecoderResult.h"
+#include "barcode/Model/DecodeHintType.h"
+#include "barcode/Model/DecoderResult.h"
 
 namespace barcode::microqr {
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "barcode/Common/BitArray.h"
-#include "barcode/DefaultGridSampler.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Model/DefaultGridSampler.h"
+#include "barcode/Common/Exceptions.h"
 
 namespace barcode::microqr {
 

@@ -9,7 +9,7 @@
 
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/Common/ProjectiveTransform.h"
-#include "barcode/ResultPoint.h"
+#include "barcode/Common/ResultPoint.h"
 
 namespace barcode::microqr {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/MicroQr/Decoder.h"
 #include "barcode/MicroQr/Detector.h"
 

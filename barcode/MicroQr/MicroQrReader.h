@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "barcode/Thorough/Readers.h"
+#include "barcode/ReaderInterface/MatrixReader.h"
 
 namespace barcode::microqr {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "barcode/OneD/OneDReader.h"
+#include "barcode/ReaderInterface/OneDReader.h"
 
 namespace barcode {
 

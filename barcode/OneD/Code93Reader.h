@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "barcode/OneD/OneDReader.h"
+#include "barcode/ReaderInterface/OneDReader.h"
 
 namespace barcode {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "barcode/OneD/OneDReader.h"
+#include "barcode/ReaderInterface/OneDReader.h"
 
 namespace barcode {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "barcode/OneD/OneDReader.h"
-#include "barcode/ReadResult.h"
+#include "barcode/ReaderInterface/OneDReader.h"
+#include "barcode/Model/ReadResult.h"
 
 namespace barcode {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "barcode/OneD/EANManufacturerOrgSupport.h"
-#include "barcode/OneD/OneDReader.h"
+#include "barcode/ReaderInterface/OneDReader.h"
 #include "barcode/OneD/UPCEANExtensionSupport.h"
 
 namespace barcode {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "barcode/Thorough/Readers.h"
+#include "barcode/ReaderInterface/MatrixReader.h"
 
 namespace barcode::pdf417 {
 

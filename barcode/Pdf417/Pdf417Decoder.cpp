@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "barcode/CharacterSetECI.h"
-#include "barcode/Exceptions.h"
-#include "barcode/StringUtils.h"
+#include "barcode/Model/CharacterSetECI.h"
+#include "barcode/Common/Exceptions.h"
+#include "barcode/Model/StringUtils.h"
 
 namespace barcode::pdf417 {
 

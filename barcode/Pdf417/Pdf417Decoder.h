@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "barcode/DecoderResult.h"
-#include "barcode/Thorough/Stages.h"
+#include "barcode/Model/DecoderResult.h"
+#include "barcode/ReaderInterface/MatrixReader.h"
 
 namespace barcode::pdf417 {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "barcode/Common/BitMatrix.h"
-#include "barcode/ResultPoint.h"
+#include "barcode/Common/ResultPoint.h"
 
 namespace barcode::pdf417 {
 

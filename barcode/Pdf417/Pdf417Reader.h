@@ -2,7 +2,7 @@
 // The PDF417 reader of the matrix stage: every PDF417 symbol (compact ones too) in one
 // black-and-white view, at any angle, upside down or mirrored.
 
-#include "barcode/Thorough/Readers.h"
+#include "barcode/ReaderInterface/MatrixReader.h"
 
 namespace barcode::pdf417 {
 

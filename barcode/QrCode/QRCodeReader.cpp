@@ -1,6 +1,6 @@
 #include "barcode/QrCode/QRCodeReader.h"
 
-#include "barcode/BinaryBitmap.h"
+#include "barcode/Model/BinaryBitmap.h"
 #include "barcode/QrCode/Internal/BitMatrixParser.h"
 #include "barcode/QrCode/Internal/Detector.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "barcode/QrCode/Internal/Decoder.h"
-#include "barcode/Reader.h"
+#include "barcode/Model/Reader.h"
 
 namespace barcode {
 

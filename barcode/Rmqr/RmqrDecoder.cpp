@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/QrCode/Internal/DecodedBitStreamParser.h"
 #include "barcode/QrCode/Internal/Mode.h"
 #include "barcode/Rmqr/RmqrVersion.h"
-#include "barcode/StringUtils.h"
+#include "barcode/Model/StringUtils.h"
 
 namespace barcode::rmqr {
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "barcode/Common/BitMatrix.h"
-#include "barcode/DecodeHintType.h"
-#include "barcode/DecoderResult.h"
+#include "barcode/Model/DecodeHintType.h"
+#include "barcode/Model/DecoderResult.h"
 #include "barcode/QrCode/Internal/Mode.h"
 #include "barcode/Rmqr/RmqrVersion.h"
 

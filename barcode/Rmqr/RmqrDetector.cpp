@@ -8,8 +8,8 @@
 
 #include "barcode/Common/Detector/MathUtils.h"
 #include "barcode/Common/ProjectiveTransform.h"
-#include "barcode/DefaultGridSampler.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Model/DefaultGridSampler.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/QrCode/Internal/FinderPatternFinder.h"
 #include "barcode/Rmqr/RmqrVersion.h"
 

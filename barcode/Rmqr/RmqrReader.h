@@ -1,7 +1,7 @@
 #pragma once
 // The rMQR reader of the matrix stage: every rMQR symbol in one black-and-white view.
 
-#include "barcode/Thorough/Readers.h"
+#include "barcode/ReaderInterface/MatrixReader.h"
 
 namespace barcode::rmqr {
 

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "barcode/DecodeHintType.h"
-#include "barcode/LuminanceSource.h"
+#include "barcode/Model/DecodeHintType.h"
+#include "barcode/Model/LuminanceSource.h"
+#include "barcode/ReaderInterface/MatrixReader.h"
 #include "barcode/ReadBarcode.h"
-#include "barcode/ReadResult.h"
+#include "barcode/Model/ReadResult.h"
 
 namespace barcode {
 
@@ -47,19 +48,6 @@ THints hintsFor(const ScanOptions& options);
 // True when the options let `format` be reported.
 bool formatWanted(const ScanOptions& options, Format format);
 
-// What a two-dimensional symbol tells besides its text; the fields mean what Symbol's fields of
-// the same names mean.
-// The symbol's own readers give them beside the decoded result.
-struct TSymbolDetails {
-    int structuredAppendIndex = -1;
-    int structuredAppendCount = 0;
-    std::string structuredAppendId;
-    int layers = 0;
-    bool compact = false;
-    bool rune = false;
-    int mode = 0;
-};
-
 // A public symbol made from a reader's result and what its reader told besides; empty for a format
 // the public surface does not know.
 std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& options,
@@ -73,20 +61,9 @@ std::vector<Symbol> mergeSymbols(std::vector<Symbol> symbols);
 // lines that crossed its modules: they are dropped.
 std::vector<Symbol> dropReadsInsideMatrices(std::vector<Symbol> symbols);
 
-// The thorough stages. Each returns every symbol it is sure of, never raises a decoding error for
-// one bad candidate, and calls deadline.check() between passes.
-std::vector<Symbol> scanLines(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
-std::vector<Symbol> scanMatrices(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
-
-// The one-pass scan of the formats that only the added readers read (Readers.h): horizontal lines
-// (two that agree), and the black-and-white picture once.
-std::vector<Symbol> scanLinesAcross(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline);
-std::vector<Symbol> scanMatricesOnce(const TGreyPicture& picture, const ScanOptions& options,
-                                     const TDeadline& deadline);
-
 // A stage in parts that may run at once, each on any thread: run(part) for every part in
-// [0, parts()), then finish(), which gives exactly what the stage's one-go function (scanLines,
-// scanMatrices) gives when every symbol is asked for.
+// [0, parts()), then finish(), which gives exactly what the stage's one-go function (scanLines in
+// LineScan.h, scanMatrices in MatrixScan.h) gives when every symbol is asked for.
 class TScanStage {
 public:
     virtual ~TScanStage() = default;
@@ -94,14 +71,6 @@ public:
     virtual void run(int part) = 0;
     virtual std::vector<Symbol> finish() = 0;
 };
-
-// The line stage: each angle is a part, and the default scan's rows another. The picture, options
-// and deadline must outlive the stage.
-std::unique_ptr<TScanStage> lineStage(const TGreyPicture& picture, const ScanOptions& options,
-                                      const TDeadline& deadline);
-// The matrix stage: each look at one view of the picture is a part.
-std::unique_ptr<TScanStage> matrixStage(const TGreyPicture& picture, const ScanOptions& options,
-                                        const TDeadline& deadline);
 
 // Runs every job, on the calling thread and up to threads - 1 others. When a job raises, the jobs
 // not yet started are skipped and the first error is raised again here, once all threads are done.

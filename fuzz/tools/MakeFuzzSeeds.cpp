@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "barcode/BinaryBitmap.h"
+#include "barcode/Model/BinaryBitmap.h"
 #include "barcode/Common/BitArray.h"
 #include "barcode/Datamatrix/Internal/Decoder.h"
 #include "barcode/Datamatrix/Internal/Detector.h"
 #include "barcode/Datamatrix/Internal/Version.h"
-#include "barcode/Exceptions.h"
-#include "barcode/HybridBinarizer.h"
+#include "barcode/Common/Exceptions.h"
+#include "barcode/Model/HybridBinarizer.h"
 #include "barcode/OneD/Code128Reader.h"
 #include "barcode/OneD/Code39Reader.h"
 #include "barcode/OneD/Code93Reader.h"
@@ -30,7 +30,7 @@
 #include "barcode/OneD/UPCEReader.h"
 #include "barcode/QrCode/Internal/Decoder.h"
 #include "barcode/QrCode/Internal/Detector.h"
-#include "barcode/RGBLuminanceSource.h"
+#include "barcode/Model/RGBLuminanceSource.h"
 #include "picture/PictureLoader.h"
 #include "tests/Common/ReedSolomonEncoder.h"
 

@@ -11,7 +11,7 @@
 
 #include "barcode/Codabar/CodabarReader.h"
 #include "barcode/Common/BitArray.h"
-#include "barcode/DecodeHintType.h"
+#include "barcode/Model/DecodeHintType.h"
 #include "barcode/ReadBarcode.h"
 #include "picture/Picture.h"
 

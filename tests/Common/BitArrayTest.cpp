@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "barcode/Common/BitArray.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 
 using barcode::TBitArray;
 

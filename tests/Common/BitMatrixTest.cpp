@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "barcode/Common/BitMatrix.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 
 using barcode::TBitArray;
 using barcode::TBitMatrix;

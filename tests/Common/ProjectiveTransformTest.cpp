@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "barcode/Common/ProjectiveTransform.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 
 using namespace barcode;
 

@@ -8,7 +8,7 @@
 
 #include "barcode/Common/ReedSolomon/GenericGF.h"
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 #include "tests/Common/ReedSolomonEncoder.h"
 
 using namespace barcode;

@@ -16,7 +16,7 @@
 #include "barcode/DataBar/DataBarExpandedReader.h"
 #include "barcode/DataBar/DataBarLimitedReader.h"
 #include "barcode/DataBar/DataBarReader.h"
-#include "barcode/ReadResult.h"
+#include "barcode/Model/ReadResult.h"
 #include "barcode/ReadBarcode.h"
 #include "picture/Picture.h"
 

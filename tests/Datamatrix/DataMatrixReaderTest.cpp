@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "barcode/BinaryBitmap.h"
+#include "barcode/Model/BinaryBitmap.h"
 #include "barcode/Datamatrix/DataMatrixReader.h"
 #include "barcode/Datamatrix/Internal/Decoder.h"
 #include "barcode/Datamatrix/Internal/Detector.h"
-#include "barcode/Exceptions.h"
-#include "barcode/HybridBinarizer.h"
-#include "barcode/RGBLuminanceSource.h"
+#include "barcode/Common/Exceptions.h"
+#include "barcode/Model/HybridBinarizer.h"
+#include "barcode/Model/RGBLuminanceSource.h"
 #include "tests/FixtureSupport.h"
 
 using namespace barcode;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "barcode/Datamatrix/Internal/DecodedBitStreamParser.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 
 using namespace barcode;
 using namespace barcode::datamatrix;

@@ -6,7 +6,7 @@
 #include "barcode/Datamatrix/Internal/BitMatrixParser.h"
 #include "barcode/Datamatrix/Internal/DataBlock.h"
 #include "barcode/Datamatrix/Internal/Version.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 
 using namespace barcode;
 using namespace barcode::datamatrix;

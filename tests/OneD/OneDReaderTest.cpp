@@ -6,7 +6,7 @@
 
 #include "OneDRowBuilder.h"
 #include "barcode/OneD/Code128Reader.h"
-#include "barcode/OneD/OneDReader.h"
+#include "barcode/ReaderInterface/OneDReader.h"
 #include "tests/FixtureSupport.h"
 
 namespace barcode {

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "barcode/BinaryBitmap.h"
+#include "barcode/Model/BinaryBitmap.h"
 #include "barcode/Common/BitArray.h"
-#include "barcode/HybridBinarizer.h"
+#include "barcode/Model/HybridBinarizer.h"
 #include "barcode/OneD/Code128Reader.h"
 #include "barcode/OneD/UPCEANReader.h"
-#include "barcode/RGBLuminanceSource.h"
+#include "barcode/Model/RGBLuminanceSource.h"
 
 namespace barcode::test {
 

@@ -4,7 +4,7 @@
 
 #include "QrGridFixture.h"
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/QrCode/Internal/BitMatrixParser.h"
 #include "barcode/QrCode/Internal/DataBlock.h"
 

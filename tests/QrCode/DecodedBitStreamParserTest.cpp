@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/QrCode/Internal/DecodedBitStreamParser.h"
 #include "barcode/QrCode/Internal/Mode.h"
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "DetectorFixtures.h"
-#include "barcode/BinaryBitmap.h"
-#include "barcode/HybridBinarizer.h"
-#include "barcode/RGBLuminanceSource.h"
+#include "barcode/Model/BinaryBitmap.h"
+#include "barcode/Model/HybridBinarizer.h"
+#include "barcode/Model/RGBLuminanceSource.h"
 #include "barcode/QrCode/Internal/Detector.h"
 #include "tests/FixtureSupport.h"
 

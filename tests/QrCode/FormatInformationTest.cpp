@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/QrCode/Internal/DataMask.h"
 #include "barcode/QrCode/Internal/FormatInformation.h"
 

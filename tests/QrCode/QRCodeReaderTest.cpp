@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "barcode/BinaryBitmap.h"
-#include "barcode/Exceptions.h"
-#include "barcode/HybridBinarizer.h"
+#include "barcode/Model/BinaryBitmap.h"
+#include "barcode/Common/Exceptions.h"
+#include "barcode/Model/HybridBinarizer.h"
 #include "barcode/QrCode/QRCodeReader.h"
-#include "barcode/RGBLuminanceSource.h"
+#include "barcode/Model/RGBLuminanceSource.h"
 #include "tests/FixtureSupport.h"
 
 using namespace barcode;

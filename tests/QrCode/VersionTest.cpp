@@ -3,7 +3,7 @@
 #include <bit>
 #include <vector>
 
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/QrCode/Internal/Version.h"
 
 using namespace barcode;

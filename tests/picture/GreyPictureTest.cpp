@@ -4,7 +4,7 @@
 
 #include "PictureTestSupport.h"
 
-#include "barcode/RGBLuminanceSource.h"
+#include "barcode/Model/RGBLuminanceSource.h"
 
 #include <gtest/gtest.h>
 

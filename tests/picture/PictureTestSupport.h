@@ -2,7 +2,7 @@
 // Reference pictures and helpers shared by the picture-loading tests. The
 // reference rasters are the ones tests/data/formats/make_fixtures.py draws.
 
-#include "barcode/Bitmap.h"
+#include "barcode/Model/Bitmap.h"
 
 #include <cstdint>
 #include <filesystem>

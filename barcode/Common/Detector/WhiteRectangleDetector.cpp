@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "barcode/Common/Detector/MathUtils.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 
 namespace barcode {
 

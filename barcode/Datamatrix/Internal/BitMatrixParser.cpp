@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 
 namespace barcode::datamatrix {
 

@@ -1,6 +1,6 @@
 #include "barcode/Datamatrix/Internal/DataBlock.h"
 
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 
 namespace barcode::datamatrix {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "barcode/Common/Unicode.h"
-#include "barcode/Exceptions.h"
-#include "barcode/StringUtils.h"
+#include "barcode/Common/Exceptions.h"
+#include "barcode/Model/StringUtils.h"
 
 namespace barcode::datamatrix {
 

@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-#include "barcode/BitSource.h"
-#include "barcode/ByteSegments.h"
-#include "barcode/DecoderResult.h"
+#include "barcode/Model/BitSource.h"
+#include "barcode/Model/ByteSegments.h"
+#include "barcode/Model/DecoderResult.h"
 
 namespace barcode::datamatrix {
 

@@ -8,7 +8,7 @@
 
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
-#include "barcode/DecoderResult.h"
+#include "barcode/Model/DecoderResult.h"
 
 namespace barcode::datamatrix {
 

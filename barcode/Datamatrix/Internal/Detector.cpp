@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "barcode/Common/Detector/MathUtils.h"
-#include "barcode/DefaultGridSampler.h"
+#include "barcode/Model/DefaultGridSampler.h"
 
 namespace barcode::datamatrix {
 

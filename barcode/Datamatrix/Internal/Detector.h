@@ -8,7 +8,7 @@
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/Common/Detector/WhiteRectangleDetector.h"
 #include "barcode/Common/DetectorResult.h"
-#include "barcode/ResultPoint.h"
+#include "barcode/Common/ResultPoint.h"
 
 namespace barcode::datamatrix {
 

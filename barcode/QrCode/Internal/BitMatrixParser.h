@@ -10,7 +10,7 @@
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/QrCode/Internal/FormatInformation.h"
 #include "barcode/QrCode/Internal/Version.h"
-#include "barcode/ResultPoint.h"
+#include "barcode/Common/ResultPoint.h"
 
 namespace barcode::qrcode {
 

@@ -1,6 +1,6 @@
 #include "barcode/QrCode/Internal/DataBlock.h"
 
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 
 namespace barcode::qrcode {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 
 namespace barcode::qrcode {
 

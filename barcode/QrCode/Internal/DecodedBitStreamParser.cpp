@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "barcode/BitSource.h"
-#include "barcode/CharacterSetECI.h"
+#include "barcode/Model/BitSource.h"
+#include "barcode/Model/CharacterSetECI.h"
 #include "barcode/Common/Unicode.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/QrCode/Internal/Mode.h"
-#include "barcode/StringUtils.h"
+#include "barcode/Model/StringUtils.h"
 
 namespace barcode::qrcode {
 

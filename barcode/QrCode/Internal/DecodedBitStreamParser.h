@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
-#include "barcode/DecodeHintType.h"
-#include "barcode/DecoderResult.h"
+#include "barcode/Model/DecodeHintType.h"
+#include "barcode/Model/DecoderResult.h"
 #include "barcode/QrCode/Internal/ErrorCorrectionLevel.h"
 #include "barcode/QrCode/Internal/Mode.h"
 #include "barcode/QrCode/Internal/Version.h"

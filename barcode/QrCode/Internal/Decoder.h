@@ -8,8 +8,8 @@
 
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
-#include "barcode/DecodeHintType.h"
-#include "barcode/DecoderResult.h"
+#include "barcode/Model/DecodeHintType.h"
+#include "barcode/Model/DecoderResult.h"
 
 namespace barcode::qrcode {
 

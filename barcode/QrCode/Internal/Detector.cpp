@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "barcode/Common/Detector/MathUtils.h"
-#include "barcode/DefaultGridSampler.h"
-#include "barcode/Exceptions.h"
+#include "barcode/Model/DefaultGridSampler.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/QrCode/Internal/Version.h"
 
 namespace barcode::qrcode {

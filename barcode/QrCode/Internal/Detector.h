@@ -7,7 +7,7 @@
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/Common/DetectorResult.h"
 #include "barcode/Common/ProjectiveTransform.h"
-#include "barcode/DecodeHintType.h"
+#include "barcode/Model/DecodeHintType.h"
 #include "barcode/QrCode/Internal/AlignmentPatternFinder.h"
 #include "barcode/QrCode/Internal/FinderPatternFinder.h"
 

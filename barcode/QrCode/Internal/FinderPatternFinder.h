@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "barcode/Common/BitMatrix.h"
-#include "barcode/DecodeHintType.h"
-#include "barcode/ResultPoint.h"
+#include "barcode/Model/DecodeHintType.h"
+#include "barcode/Common/ResultPoint.h"
 
 namespace barcode::qrcode {
 

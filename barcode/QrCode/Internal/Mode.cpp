@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 
 namespace barcode::qrcode {
 

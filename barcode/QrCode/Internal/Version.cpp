@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "barcode/Exceptions.h"
+#include "barcode/Common/Exceptions.h"
 #include "barcode/QrCode/Internal/FormatInformation.h"
 
 namespace barcode::qrcode {

@@ -1,0 +1,78 @@
+#pragma once
+// Decode hints: a dictionary from hint kind to one owned, type-tagged value.
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "barcode/Model/BarcodeFormat.h"
+#include "barcode/Common/ResultPoint.h"
+
+namespace barcode {
+
+enum class TDecodeHintType {
+    OTHER,
+    PURE_BARCODE,
+    POSSIBLE_FORMATS,
+    TRY_HARDER,
+    CHARACTER_SET,
+    ALLOWED_LENGTHS,
+    ASSUME_CODE_39_CHECK_DIGIT,
+    NEED_RESULT_POINT_CALLBACK,
+    ASSUME_MSI_CHECK_DIGIT,
+    USE_CODE_39_EXTENDED_MODE,
+    RELAXED_CODE_39_EXTENDED_MODE,
+    TRY_HARDER_WITHOUT_ROTATION,
+    ASSUME_GS1,
+    RETURN_CODABAR_START_END,
+    ALLOWED_EAN_EXTENSIONS,
+    ENABLE_INVERSION,
+};
+
+// The value stored under NEED_RESULT_POINT_CALLBACK.
+class TResultPointEventObject {
+public:
+    explicit TResultPointEventObject(TResultPointCallback event) : FResultPointCallback(std::move(event)) {}
+    const TResultPointCallback& event() const { return FResultPointCallback; }
+
+private:
+    TResultPointCallback FResultPointCallback;
+};
+
+// A hint's value: presence only (monostate or a flag), a list of formats, a list of integers,
+// a character-set name, or the result-point callback object.
+using THintValue = std::variant<std::monostate, bool, std::vector<TBarcodeFormat>, std::vector<int>, std::string,
+                                TResultPointEventObject>;
+
+class THints {
+public:
+    // Presence switches a flag hint on, whatever its value.
+    bool contains(TDecodeHintType key) const { return FValues.count(key) != 0; }
+    void put(TDecodeHintType key, THintValue value = std::monostate{}) {
+        FValues.insert_or_assign(key, std::move(value));
+    }
+    void remove(TDecodeHintType key) { FValues.erase(key); }
+    bool empty() const { return FValues.empty(); }
+    const THintValue* find(TDecodeHintType key) const;
+    THintValue* find(TDecodeHintType key);
+
+    // Typed views; nullptr when the key is missing. A value of another kind is an invalid cast.
+    const std::vector<TBarcodeFormat>* formats(TDecodeHintType key) const;
+    std::vector<TBarcodeFormat>* formats(TDecodeHintType key);
+    const std::vector<int>* integers(TDecodeHintType key) const;
+    const std::string* text(TDecodeHintType key) const;
+    // The callback of NEED_RESULT_POINT_CALLBACK, or nullptr when absent, empty or of another kind.
+    const TResultPointCallback* resultPointCallback() const;
+
+private:
+    std::map<TDecodeHintType, THintValue> FValues;
+};
+
+// Helpers that treat a missing dictionary as an empty one.
+inline bool hasHint(const THints* hints, TDecodeHintType key) { return hints != nullptr && hints->contains(key); }
+inline const TResultPointCallback* resultPointCallback(const THints* hints) {
+    return hints != nullptr ? hints->resultPointCallback() : nullptr;
+}
+
+} // namespace barcode

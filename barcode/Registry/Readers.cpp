@@ -1,0 +1,61 @@
+#include "barcode/Registry/Readers.h"
+
+#include "barcode/Aztec/AztecReader.h"
+#include "barcode/Codabar/CodabarReader.h"
+#include "barcode/MaxiCode/MaxiCodeReader.h"
+#include "barcode/MicroQr/MicroQrReader.h"
+#include "barcode/Pdf417/Pdf417Reader.h"
+#include "barcode/Pdf417/MicroPdf417Reader.h"
+#include "barcode/DataBar/DataBarExpandedReader.h"
+#include "barcode/DataBar/DataBarLimitedReader.h"
+#include "barcode/DataBar/DataBarReader.h"
+#include "barcode/Rmqr/RmqrReader.h"
+#include "barcode/Thorough/Stages.h"
+
+namespace barcode {
+
+std::vector<std::unique_ptr<TOneDReader>> lineReaders(const ScanOptions& options) {
+    std::vector<std::unique_ptr<TOneDReader>> readers;
+    [[maybe_unused]] const auto want = [&](Format f) { return formatWanted(options, f); };
+    if (want(Format::Codabar)) readers.push_back(std::make_unique<TCodabarReader>());
+    // The DataBar readers split each row into runs once between them.
+    const auto runs = std::make_shared<TDataBarRunsCache>();
+    const auto sharing = [&runs](auto reader) {
+        reader->shareRuns(runs);
+        return reader;
+    };
+    if (want(Format::DataBar)) readers.push_back(sharing(std::make_unique<TDataBarReader>()));
+    if (want(Format::DataBarLimited)) readers.push_back(sharing(std::make_unique<TDataBarLimitedReader>()));
+    if (want(Format::DataBarExpanded)) readers.push_back(sharing(std::make_unique<TDataBarExpandedReader>()));
+    return readers;
+}
+
+std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& options) {
+    std::vector<std::unique_ptr<TMatrixReader>> readers;
+    [[maybe_unused]] const auto want = [&](Format f) { return formatWanted(options, f); };
+    if (want(Format::MicroQr)) readers.push_back(std::make_unique<microqr::TMicroQrReader>());
+    if (want(Format::Rmqr)) readers.push_back(std::make_unique<rmqr::TRmqrReader>());
+    if (want(Format::Aztec)) readers.push_back(std::make_unique<aztec::TAztecReader>());
+    if (want(Format::MaxiCode)) readers.push_back(std::make_unique<maxicode::TMaxiCodeReader>());
+    if (want(Format::Pdf417)) readers.push_back(std::make_unique<pdf417::TPdf417Reader>());
+    if (want(Format::MicroPdf417)) readers.push_back(std::make_unique<pdf417::TMicroPdf417Reader>());
+    return readers;
+}
+
+bool readOnlyByAddedReaders(Format format) {
+    switch (format) {
+    case Format::Codabar:
+    case Format::DataBar:
+    case Format::DataBarLimited:
+    case Format::DataBarExpanded:
+    case Format::MicroQr:
+    case Format::Rmqr:
+    case Format::Pdf417:
+    case Format::MicroPdf417:
+    case Format::Aztec:
+    case Format::MaxiCode: return true;
+    default: return false;
+    }
+}
+
+} // namespace barcode

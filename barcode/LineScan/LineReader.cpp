@@ -1,0 +1,199 @@
+// The readers' runs along lines: the lines of one angle (every second one first on large
+// pictures), rows and columns every half pixel, or one given line; each line binarized two ways,
+// cut into stretches that may hold a symbol, and read forwards, backwards and inverted.
+
+#include "barcode/LineScan/LineReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "barcode/Common/Exceptions.h"
+#include "barcode/LineScan/QuietZones.h"
+#include "barcode/OneD/Code128Reader.h"
+#include "barcode/OneD/Code39Reader.h"
+#include "barcode/OneD/Code93Reader.h"
+#include "barcode/OneD/EAN13Reader.h"
+#include "barcode/OneD/EAN8Reader.h"
+#include "barcode/OneD/ITFReader.h"
+#include "barcode/OneD/UPCEReader.h"
+#include "barcode/Registry/Readers.h"
+#include "barcode/Thorough/Stages.h"
+
+namespace barcode::linescan {
+
+namespace {
+
+// Lines three pixels apart, finer than the fast pass's five rows: any symbol tall enough to read is
+// crossed by several lines at its own angle.
+constexpr float LINE_STEP = 3.0f;
+
+} // namespace
+
+bool chooseUpcEanFormat(Symbol& symbol, const ScanOptions& options) {
+    if (symbol.format != Format::Ean13) return true;
+    const bool upcWanted = formatWanted(options, Format::UpcA);
+    const bool eanListed = !options.formats.empty() && formatWanted(options, Format::Ean13);
+    if (!symbol.text.empty() && symbol.text[0] == '0' && upcWanted && !eanListed) {
+        symbol.text.erase(0, 1);
+        symbol.format = Format::UpcA;
+    }
+    return formatWanted(options, symbol.format);
+}
+
+TLineReader::TLineReader(const TWorkPicture& work, const ScanOptions& options, int firstLine)
+    : FOptions(options), FHints(hintsFor(options)), FWork(work), FLineNumber(firstLine) {
+    const auto want = [&](Format f) { return formatWanted(options, f); };
+    if (want(Format::Code128)) FReaders.push_back(std::make_unique<TCode128Reader>());
+    if (want(Format::Code93)) FReaders.push_back(std::make_unique<TCode93Reader>());
+    if (want(Format::Code39))
+        FReaders.push_back(std::make_unique<TCode39Reader>(options.code39CheckDigit, options.code39Extended));
+    if (want(Format::Itf)) FReaders.push_back(std::make_unique<TITFReader>());
+    if (want(Format::Ean13) || want(Format::UpcA)) FReaders.push_back(std::make_unique<TEAN13Reader>());
+    if (want(Format::Ean8)) FReaders.push_back(std::make_unique<TEAN8Reader>());
+    if (want(Format::UpcE)) FReaders.push_back(std::make_unique<TUPCEReader>());
+    for (std::unique_ptr<TOneDReader>& reader : lineReaders(options)) FReaders.push_back(std::move(reader));
+    // The readers see every format they are asked for; the choice between them is made here.
+    FHints.remove(TDecodeHintType::POSSIBLE_FORMATS);
+    for (const auto& reader : FReaders) FUpcEan.push_back(dynamic_cast<TUPCEANReader*>(reader.get()));
+}
+
+void TLineReader::scanAngle(int a, bool inverted) {
+    const double radians = std::numbers::pi * a / ANGLES;
+    const float cosA = static_cast<float>(std::cos(radians)), sinA = static_cast<float>(std::sin(radians));
+    // Offsets along the normal (-sin, cos) that reach the picture's corners.
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& [cx, cy] : std::array<std::array<float, 2>, 4>{
+             {{0, 0},
+              {static_cast<float>(FWork.width - 1), 0},
+              {0, static_cast<float>(FWork.height - 1)},
+              {static_cast<float>(FWork.width - 1), static_cast<float>(FWork.height - 1)}}}) {
+        const float o = -sinA * cx + cosA * cy;
+        lo = std::min(lo, o);
+        hi = std::max(hi, o);
+    }
+    const int angleDegrees = static_cast<int>(std::lround(180.0 * a / ANGLES));
+    const int lines = static_cast<int>((hi - lo) / LINE_STEP) + 1;
+    const int first = FLineNumber;
+    std::vector<uint8_t> read(static_cast<size_t>(lines) + 1, 0);
+    const auto scanAt = [&](int k) {
+        const float offset = lo + LINE_STEP / 2 + static_cast<float>(k) * LINE_STEP;
+        if (offset > hi) return;
+        const std::optional<TLine> line = clipLine(cosA, sinA, offset, FWork.width, FWork.height);
+        if (!line) return;
+        const size_t before = FSightings.size();
+        scanLine(*line, angleDegrees, inverted, first + k);
+        read[static_cast<size_t>(k)] = FSightings.size() > before ? 1 : 0;
+    };
+    // Small pictures: every line. Larger ones: every second line, then the lines between where
+    // a neighbour read something, for the second line that confirms it. Only a symbol thinner
+    // than two line steps can be missed that way.
+    const bool everyLine = std::max(FWork.width, FWork.height) <= FINE_SIDE;
+    for (int k = 0; k < lines; k += everyLine ? 1 : 2) scanAt(k);
+    if (!everyLine) {
+        for (size_t k = 1; k < static_cast<size_t>(lines); k += 2)
+            if (read[k - 1] != 0 || read[k + 1] != 0) scanAt(static_cast<int>(k));
+        // Reads in the order of the lines, as if every line had been read in turn.
+        std::stable_sort(FSightings.begin(), FSightings.end(),
+                         [](const TLineSighting& x, const TLineSighting& y) { return x.line < y.line; });
+    }
+    FLineNumber = first + lines;
+}
+
+void TLineReader::scanFine(bool inverted) {
+    for (const int angleDegrees : {0, 90}) {
+        const float cosA = angleDegrees == 0 ? 1.0f : 0.0f, sinA = angleDegrees == 0 ? 0.0f : 1.0f;
+        const int across = angleDegrees == 0 ? FWork.height : FWork.width;
+        for (int k = 0;; ++k) {
+            const float offset = LINE_STEP / 2 + static_cast<float>(k) * LINE_STEP;
+            if (offset > static_cast<float>(across - 1)) break;
+            const float normal = angleDegrees == 0 ? offset : -offset;
+            std::optional<TLine> line = clipLine(cosA, sinA, normal, FWork.width, FWork.height);
+            if (!line) continue;
+            line->dx /= 2;
+            line->dy /= 2;
+            line->length = 2 * line->length - 1;
+            scanLine(*line, angleDegrees, inverted);
+        }
+    }
+}
+
+void TLineReader::scanLine(const TLine& line, int angleDegrees, bool inverted, std::optional<int> number) {
+    FLineNumber = number ? *number : FLineNumber + 1;
+    sampleLine(FWork, line, FGrey);
+    const int lineThreshold = histogramThreshold(FGrey);
+    if (lineThreshold < 0) return; // too uniform to hold bars
+    binarizeLocal(FGrey, lineThreshold, FLocal, FLineRow);
+    if (decodeBursts(line, angleDegrees, inverted)) return;
+    // The second way: the line's histogram valley on sharpened levels.
+    binarizeSharpened(FGrey, lineThreshold, FLineRow);
+    decodeBursts(line, angleDegrees, inverted);
+}
+
+bool TLineReader::decodeBursts(const TLine& line, int angleDegrees, bool inverted) {
+    findBursts(FLineRow, FBursts);
+    bool found = false;
+    for (const auto& [start, end] : FBursts) {
+        copyRange(FLineRow, start, end, FRow);
+        FRowStart = start;
+        found = decodeBothWays(line, angleDegrees, inverted) || found;
+    }
+    return found;
+}
+
+bool TLineReader::decodeBothWays(const TLine& line, int angleDegrees, bool inverted) {
+    bool found = false;
+    for (int pass = 0; pass < (inverted ? 2 : 1) && !found; ++pass) {
+        if (pass == 1) invertRow(FRow);
+        for (int way = 0; way < 2; ++way) {
+            if (way == 1) FRow.reverse();
+            found = decodeRow(line, angleDegrees, way == 1) || found;
+        }
+        FRow.reverse(); // back to the line's own direction
+    }
+    return found;
+}
+
+bool TLineReader::decodeRow(const TLine& line, int angleDegrees, bool reversed) {
+    bool found = false;
+    // The UPC/EAN readers all start at the row's first start guard: it is looked for once.
+    std::optional<std::optional<TGuardRange>> startGuard;
+    for (size_t r = 0; r < FReaders.size(); ++r) {
+        std::unique_ptr<TReadResult> result;
+        try {
+            if (TUPCEANReader* upcEan = FUpcEan[r]) {
+                if (!startGuard) startGuard = TUPCEANReader::findStartGuardPattern(FRow);
+                if (*startGuard) result = upcEan->doDecodeRow(0, FRow, **startGuard, &FHints);
+            } else {
+                result = FReaders[r]->decodeRow(FLineNumber, FRow, &FHints);
+            }
+        } catch (const EBarcodeError&) {
+            continue; // a malformed candidate is skipped
+        }
+        if (!result || result->resultPoints().size() < 2) continue;
+        std::optional<Symbol> symbol = toSymbol(*result, FOptions);
+        if (!symbol) continue;
+        if (!chooseUpcEanFormat(*symbol, FOptions) || !formatWanted(FOptions, symbol->format)) continue;
+        const float x0 = result->resultPoints()[0].x(), x1 = result->resultPoints()[1].x();
+        if (!wideQuietZones(FRow, symbol->format, x0, x1)) continue;
+        const TCoverage coverage = wholeSymbol(FRow, symbol->format, x0, x1, FWidths);
+        if (coverage == TCoverage::Unsure) continue;
+        // One or two Code 39 characters without a check are met by chance in regular patterns.
+        if (symbol->format == Format::Code39 && symbol->text.size() < 3) continue;
+        const auto toPicture = [&](float x) {
+            const float along =
+                static_cast<float>(FRowStart) + (reversed ? static_cast<float>(FRow.size() - 1) - x : x);
+            const float f = static_cast<float>(FWork.factor);
+            const float centre = (f - 1) / 2;
+            return Point{(line.x0 + along * line.dx) * f + centre, (line.y0 + along * line.dy) * f + centre};
+        };
+        const Point from = toPicture(x0), to = toPicture(x1);
+        symbol->points = {from, to};
+        symbol->orientation = (angleDegrees + (reversed ? 180 : 0)) % 360;
+        FSightings.push_back({{std::move(*symbol), from, to, coverage == TCoverage::Part}, FLineNumber});
+        found = coverage == TCoverage::Whole || found;
+    }
+    return found;
+}
+
+} // namespace barcode::linescan

@@ -1,5 +1,6 @@
 #include "cli/BatchOptions.h"
 
+#include <charconv>
 #include <CLI/CLI.hpp>
 
 #include <cmath>
@@ -89,6 +90,18 @@ std::vector<barcode::Format> parseFormats(const std::string& list) {
     return formats;
 }
 
+std::vector<int> parseItfLengths(const std::string& list) {
+    std::vector<int> lengths;
+    for (const std::string& item : splitList(list)) {
+        int length = 0;
+        const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), length);
+        if (error != std::errc() || end != item.data() + item.size() || length < 2 || length > 256 || length % 2 != 0)
+            throw UsageError("--itf-lengths takes even numbers of digits from 2 to 256, not '" + item + "'");
+        lengths.push_back(length);
+    }
+    return lengths;
+}
+
 std::vector<int> parseAddons(const std::string& list) {
     std::vector<int> lengths;
     for (const std::string& item : splitList(list)) {
@@ -127,7 +140,7 @@ std::optional<BatchOptions> parseCommandLine(int argc, char** argv, int& exitSta
     BatchOptions options;
     bool raw = false, json = false, csv = false, fast = false, first = false, pure = false, inverted = false;
     bool code39Check = false, code39Extended = false, gs1 = false, noProgress = false, codabarNoStartStop = false;
-    std::string formats, charset, addons;
+    std::string formats, charset, addons, itfLengths;
     double timeoutSeconds = 0;
     const unsigned cores = std::thread::hardware_concurrency();
     int jobs = cores == 0 ? 1 : static_cast<int>(std::min(cores, 256u));
@@ -156,6 +169,10 @@ std::optional<BatchOptions> parseCommandLine(int argc, char** argv, int& exitSta
     app.add_flag("--gs1", gs1, "Content follows GS1 rules; lines show GS1 content as (01)...(10)... (e.g. --gs1)");
     app.add_option("--ean-addons", addons, "UPC/EAN must carry an add-on of these lengths (e.g. --ean-addons 2,5)")
         ->type_name("LIST");
+    app.add_option("--itf-lengths", itfLengths,
+                   "ITF lengths of up to 14 digits to read (default 6,8,10,12,14; longer ones are always "
+                   "read) (e.g. --itf-lengths 2,4,6)")
+        ->type_name("LIST");
     app.add_option("--timeout", timeoutSeconds,
                    "Give up on a picture after SECONDS, report it as an error and go on (e.g. --timeout 2.5)")
         ->type_name("SECONDS");
@@ -183,6 +200,7 @@ std::optional<BatchOptions> parseCommandLine(int argc, char** argv, int& exitSta
         options.scan.codabarStartStop = !codabarNoStartStop;
         options.scan.gs1 = gs1;
         if (app.count("--ean-addons") > 0) options.scan.eanAddons = parseAddons(addons);
+        if (app.count("--itf-lengths") > 0) options.scan.itfLengths = parseItfLengths(itfLengths);
         if (app.count("--timeout") > 0) options.timeout = parseTimeout(timeoutSeconds);
         options.jobs = jobs;
         options.progress = !noProgress;

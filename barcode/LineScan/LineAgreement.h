@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "barcode/LineScan/Sightings.h"
@@ -19,8 +20,12 @@ struct TCandidate {
     int partialLines = 0;          // lines that decoded it but saw the bars go on past its ends
     int lastLine = -1;             // the line that saw it last: one line counts once
     std::array<int, 24> linesAt{}; // lines that read it, by orientation in steps of 15 degrees
-    bool strong = false;           // its own check leaves no doubt: one line is enough
     bool dropped = false;
+    std::vector<Point> ends; // the ends of its reads: the area it covers
+    // A UPC/EAN add-on some lines read beside the symbol (others may end at the symbol): the first
+    // one seen, and the lines that read it.
+    std::optional<Symbol> withAddon;
+    int addonLines = 0;
 
     bool touches(const TSighting& s, float margin) const {
         const float l = std::min(s.from.x, s.to.x), r = std::max(s.from.x, s.to.x);
@@ -31,7 +36,9 @@ struct TCandidate {
         return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
     }
     float size() const { return std::max(right - left, bottom - top); }
-    bool confirmed(int minLines) const { return !dropped && partialLines * 2 < lines && (strong || lines >= minLines); }
+    // A check character alone is met by chance now and then, whatever the symbology: a read stands
+    // on two lines.
+    bool confirmed(int minLines) const { return !dropped && partialLines * 2 < lines && lines >= minLines; }
 };
 
 // Adds a read of line `lineNumber` to the candidate it agrees with, or as a new candidate.

@@ -27,6 +27,9 @@ namespace {
 // Lines three pixels apart, finer than the fast pass's five rows: any symbol tall enough to read is
 // crossed by several lines at its own angle.
 constexpr float LINE_STEP = 3.0f;
+// Light samples given past the picture's edge: a quiet zone of ten modules of the widest module a
+// line reads (MAX_ELEMENT samples for four modules).
+constexpr int EDGE_PAD = 3 * MAX_ELEMENT;
 
 } // namespace
 
@@ -134,8 +137,14 @@ bool TLineReader::decodeBursts(const TLine& line, int angleDegrees, bool inverte
     findBursts(FLineRow, FBursts);
     bool found = false;
     for (const auto& [start, end] : FBursts) {
-        copyRange(FLineRow, start, end, FRow);
-        FRowStart = start;
+        // A line ends at the picture's edge: a symbol exported without a margin has its quiet zone
+        // there, given to the readers as light samples past the edge. Only a row or a column meets
+        // the edge along the bars of such a symbol; a slanting line leaves through the bars' ends.
+        const bool alongAxis = std::abs(line.dx) < 1e-4f || std::abs(line.dy) < 1e-4f;
+        FPadBefore = alongAxis && start == 0 ? EDGE_PAD : 0;
+        FPadAfter = alongAxis && end == FLineRow.size() ? EDGE_PAD : 0;
+        copyRange(FLineRow, start, end, FRow, FPadBefore, FPadAfter);
+        FRowStart = start - FPadBefore;
         found = decodeBothWays(line, angleDegrees, inverted) || found;
     }
     return found;
@@ -144,6 +153,8 @@ bool TLineReader::decodeBursts(const TLine& line, int angleDegrees, bool inverte
 bool TLineReader::decodeBothWays(const TLine& line, int angleDegrees, bool inverted) {
     bool found = false;
     for (int pass = 0; pass < (inverted ? 2 : 1) && !found; ++pass) {
+        // Inverted, the samples past the picture's edge turn dark: only a symbol printed dark on
+        // light has its quiet zone there.
         if (pass == 1) invertRow(FRow);
         for (int way = 0; way < 2; ++way) {
             if (way == 1) FRow.reverse();
@@ -152,6 +163,30 @@ bool TLineReader::decodeBothWays(const TLine& line, int angleDegrees, bool inver
         FRow.reverse(); // back to the line's own direction
     }
     return found;
+}
+
+bool TLineReader::itfBesideEdgeStands(const Symbol& symbol, float left, float right, bool reversed) const {
+    // The samples past the picture's edge, in the row as the readers saw it.
+    const int padLeft = reversed ? FPadAfter : FPadBefore, padRight = reversed ? FPadBefore : FPadAfter;
+    // The read's ends lie inside the start (4 modules) and stop (5 modules) patterns; a digit is
+    // 9 modules wide.
+    const float module = (right - left) / static_cast<float>(9 * symbol.text.size());
+    const float roomLeft = left - 4.0f * module - static_cast<float>(padLeft);
+    const float roomRight = static_cast<float>(FRow.size() - padRight) - right - 5.0f * module;
+    // Light between the guard and the edge is a real quiet zone; a part of a longer ITF cut by the
+    // edge has none, and reads as a whole one.
+    const bool atLeft = padLeft > 0 && roomLeft < 2.0f * module;
+    const bool atRight = padRight > 0 && roomRight < 2.0f * module;
+    if (!atLeft && !atRight) return true;
+    // At the edge, the other side shows a quiet zone of its own (the coverage checks it), or the
+    // picture is the symbol itself, cut at its outer bars as an encoder exports it; either way the
+    // length must be one the options (or the usual lengths) allow.
+    const std::vector<int>& lengths = FOptions.itfLengths;
+    const int length = static_cast<int>(symbol.text.size());
+    const bool allowed = lengths.empty() ? std::ranges::find(TITFReader::DEFAULT_ITF_LENGTHS, length) !=
+                                               TITFReader::DEFAULT_ITF_LENGTHS.end()
+                                         : std::ranges::find(lengths, length) != lengths.end();
+    return allowed;
 }
 
 bool TLineReader::decodeRow(const TLine& line, int angleDegrees, bool reversed) {
@@ -174,10 +209,16 @@ bool TLineReader::decodeRow(const TLine& line, int angleDegrees, bool reversed) 
         std::optional<Symbol> symbol = toSymbol(*result, FOptions);
         if (!symbol) continue;
         if (!chooseUpcEanFormat(*symbol, FOptions) || !formatWanted(FOptions, symbol->format)) continue;
-        const float x0 = result->resultPoints()[0].x(), x1 = result->resultPoints()[1].x();
+        const std::vector<TResultPoint>& ends = result->resultPoints();
+        const float x0 = ends[0].x(), x1 = ends[1].x();
+        // An add-on's points follow the symbol's: its right end is the read's.
+        const std::optional<float> addonEnd =
+            !symbol->addon.empty() && ends.size() >= 4 ? std::optional<float>(ends.back().x()) : std::nullopt;
         if (!wideQuietZones(FRow, symbol->format, x0, x1)) continue;
-        const TCoverage coverage = wholeSymbol(FRow, symbol->format, x0, x1, FWidths);
+        const TCoverage coverage = wholeSymbol(FRow, symbol->format, x0, x1, FWidths, addonEnd);
         if (coverage == TCoverage::Unsure) continue;
+        if (symbol->format == Format::Itf && !itfBesideEdgeStands(*symbol, x0, addonEnd.value_or(x1), reversed))
+            continue;
         // One or two Code 39 characters without a check are met by chance in regular patterns.
         if (symbol->format == Format::Code39 && symbol->text.size() < 3) continue;
         const auto toPicture = [&](float x) {
@@ -187,7 +228,7 @@ bool TLineReader::decodeRow(const TLine& line, int angleDegrees, bool reversed) 
             const float centre = (f - 1) / 2;
             return Point{(line.x0 + along * line.dx) * f + centre, (line.y0 + along * line.dy) * f + centre};
         };
-        const Point from = toPicture(x0), to = toPicture(x1);
+        const Point from = toPicture(x0), to = toPicture(addonEnd.value_or(x1));
         symbol->points = {from, to};
         symbol->orientation = (angleDegrees + (reversed ? 180 : 0)) % 360;
         FSightings.push_back({{std::move(*symbol), from, to, coverage == TCoverage::Part}, FLineNumber});

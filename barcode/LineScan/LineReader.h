@@ -56,6 +56,8 @@ private:
     // Reads the row forwards and backwards (and inverted when asked); true when anything was read.
     bool decodeBothWays(const TLine& line, int angleDegrees, bool inverted);
     bool decodeRow(const TLine& line, int angleDegrees, bool reversed);
+    // False for an ITF read that the picture's edge may have cut from a longer one.
+    bool itfBesideEdgeStands(const Symbol& symbol, float left, float right, bool reversed) const;
 
     const ScanOptions& FOptions;
     THints FHints;
@@ -68,7 +70,8 @@ private:
     TBitArray FLineRow;                      // the whole line
     std::vector<std::array<int, 2>> FBursts; // its stretches that may hold a symbol
     TBitArray FRow;                          // one of them, as the readers see it
-    int FRowStart = 0;
+    int FRowStart = 0;                       // where FRow's first sample lies on the line
+    int FPadBefore = 0, FPadAfter = 0;       // light samples FRow has past the picture's edge
     int FLineNumber = 0;
     std::vector<TLineSighting> FSightings;
 };

@@ -13,10 +13,8 @@ namespace barcode::linescan {
 namespace {
 
 // A line crosses a symbol only where it meets this many bars and spaces in a row, none wider than
-// MAX_ELEMENT samples (the widest element of a symbol in the work picture): the 23 of one row of a
-// stacked DataBar symbol, from guard bar to guard bar.
+// MAX_ELEMENT samples: the 23 of one row of a stacked DataBar symbol, from guard bar to guard bar.
 constexpr int MIN_ELEMENTS = 23;
-constexpr int MAX_ELEMENT = 48;
 
 // Packs the samples for which dark(i) holds into a row of n bits.
 template <typename Dark>
@@ -134,14 +132,15 @@ void findBursts(const TBitArray& row, std::vector<std::array<int, 2>>& bursts) {
     close(row.size());
 }
 
-void copyRange(const TBitArray& row, int start, int end, TBitArray& out) {
-    if (out.size() == std::max(1, end - start))
+void copyRange(const TBitArray& row, int start, int end, TBitArray& out, int before, int after) {
+    const int size = std::max(1, before + end - start + after);
+    if (out.size() == size)
         out.clear();
     else
-        out = TBitArray(std::max(1, end - start));
+        out = TBitArray(size);
     for (int x = row.getNextSet(start); x < end;) {
         const int runEnd = std::min(end, row.getNextUnset(x));
-        out.setRange(x - start, runEnd - start);
+        out.setRange(before + x - start, before + runEnd - start);
         x = row.getNextSet(runEnd);
     }
 }

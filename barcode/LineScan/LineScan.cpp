@@ -1,6 +1,6 @@
 // One-dimensional symbols at any angle: straight scan lines sampled from the grey picture in many
 // directions, each binarized on its own and handed to the one-dimensional readers' row decoding.
-// A read is kept only when a second line confirms it (or its own check is strong), and a shorter
+// A read is kept only when a second line confirms it, and a shorter
 // read found inside a longer symbol is dropped.
 //
 // The parts, in this folder: LineSampling (the work picture and the grey levels along a line),

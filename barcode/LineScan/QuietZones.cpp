@@ -73,7 +73,8 @@ bool wideQuietZones(const TBitArray& row, Format format, float left, float right
     return row.isRange(a0, a1, false) && row.isRange(b0, b1, false);
 }
 
-TCoverage wholeSymbol(const TBitArray& row, Format format, float left, float right, std::vector<int>& widths) {
+TCoverage wholeSymbol(const TBitArray& row, Format format, float left, float right, std::vector<int>& widths,
+                      std::optional<float> addonEnd) {
     const std::optional<std::array<float, 2>> guards = guardModules(format);
     if (!guards) return TCoverage::Whole; // the symbology's reader checks its own surroundings
     if (!(left >= 0) || !(right <= static_cast<float>(row.size())) || !(right > left)) return TCoverage::Unsure;
@@ -94,7 +95,8 @@ TCoverage wholeSymbol(const TBitArray& row, Format format, float left, float rig
     for (size_t i = 1; i + 1 < widths.size(); ++i) // the first and last are cut by the ends
         if (static_cast<float>(widths[i]) > widest) return TCoverage::Unsure;
     const TCoverage before = quietBeside(row, left, -1, (*guards)[0], module);
-    const TCoverage after = quietBeside(row, right, +1, (*guards)[1], module);
+    const TCoverage after =
+        addonEnd ? quietBeside(row, *addonEnd, +1, 0.5f, module) : quietBeside(row, right, +1, (*guards)[1], module);
     if (before == TCoverage::Part || after == TCoverage::Part) return TCoverage::Part;
     return before == TCoverage::Whole && after == TCoverage::Whole ? TCoverage::Whole : TCoverage::Unsure;
 }

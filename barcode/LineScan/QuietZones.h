@@ -3,6 +3,7 @@
 // bars and spaces of one module size between them.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "barcode/Common/BitArray.h"
@@ -23,7 +24,9 @@ enum class TCoverage : uint8_t {
     Unsure, // the line ends at the symbol, or its widths do not fit one module: no evidence
     Part,   // bars go on past an end: a part of something longer, which counts against the read
 };
-// `widths` is scratch space, kept from read to read.
-TCoverage wholeSymbol(const TBitArray& row, Format format, float left, float right, std::vector<int>& widths);
+// `widths` is scratch space, kept from read to read. With an add-on, the quiet zone after the read
+// follows the add-on's end, `addonEnd`.
+TCoverage wholeSymbol(const TBitArray& row, Format format, float left, float right, std::vector<int>& widths,
+                      std::optional<float> addonEnd = std::nullopt);
 
 } // namespace barcode::linescan

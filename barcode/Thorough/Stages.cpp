@@ -153,8 +153,17 @@ float mergeMargin(const TBox& a, const TBox& b, Format format) {
 }
 
 bool isTwoDimensional(Format format) {
-    return format == Format::QrCode || format == Format::DataMatrix || format == Format::MicroQr ||
-           format == Format::Rmqr;
+    switch (format) {
+    case Format::QrCode:
+    case Format::DataMatrix:
+    case Format::MicroQr:
+    case Format::Rmqr:
+    case Format::Pdf417:
+    case Format::MicroPdf417:
+    case Format::Aztec:
+    case Format::MaxiCode: return true;
+    default: return false;
+    }
 }
 
 // The area a two-dimensional symbol covers, as a convex outline grown about its centre: a Data
@@ -169,6 +178,10 @@ std::vector<Point> matrixOutline(const Symbol& symbol) {
         grow = 1.5f;
     } else if (symbol.format == Format::DataMatrix && symbol.points.size() >= 4) {
         corners.assign(symbol.points.begin(), symbol.points.begin() + 4);
+        grow = 1.1f;
+    } else if (symbol.points.size() == 4 && symbol.format != Format::MicroQr && symbol.format != Format::Rmqr) {
+        // The four corners of a stacked, Aztec or MaxiCode symbol.
+        corners.assign(symbol.points.begin(), symbol.points.end());
         grow = 1.1f;
     } else {
         const TBox box = boxOf(symbol);

@@ -1131,7 +1131,7 @@ private:
     // Decodes a located Data Matrix grid; when it reads, reports it and blanks its area in `bits`.
     bool decodeDataMatrix(TDetectorResult located, TBitMatrix& bits, const TView& view, int left, int top) {
         std::optional<TDetectorResult> detected = std::move(located);
-        std::optional<TDecoderResult> decoded = FDmDecoder.decode(detected->bits);
+        std::optional<TDecoderResult> decoded = FDmDecoder.decode(detected->bits, FDmReading ? &*FDmReading : nullptr);
         if (!decoded) return false;
         TQuad area{{detected->points[0], detected->points[1], detected->points[2], detected->points[3]}};
         for (TResultPoint& p : area.corners)
@@ -1232,6 +1232,7 @@ private:
     bool FWantDm = false;
     qrcode::TQRDecoder FQrDecoder;
     datamatrix::TDataMatrixDecoder FDmDecoder;
+    std::optional<datamatrix::TFullReading> FDmReading = datamatrix::fullReadingFor(&FHints);
     std::vector<std::unique_ptr<TMatrixReader>> FReaders;      // the added two-dimensional readers
     std::vector<std::unique_ptr<TMatrixReader>> FBriefReaders; // those that also read the doubled view
     std::vector<Symbol> FSymbols;

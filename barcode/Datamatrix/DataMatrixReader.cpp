@@ -9,16 +9,18 @@ std::unique_ptr<TReadResult> TDataMatrixReader::decode(TBinaryBitmap& image, con
     const TBitMatrix* blackMatrix = image.blackMatrix();
     if (blackMatrix == nullptr) return nullptr;
 
+    const std::optional<datamatrix::TFullReading> fullReading = datamatrix::fullReadingFor(hints);
+    const datamatrix::TFullReading* full = fullReading ? &*fullReading : nullptr;
     std::optional<TDecoderResult> decoderResult;
     std::vector<TResultPoint> points;
     if (hasHint(hints, TDecodeHintType::PURE_BARCODE)) {
         const std::optional<TBitMatrix> bits = extractPureSymbol(*blackMatrix);
         if (!bits) return nullptr;
-        decoderResult = FDecoder.decode(*bits);
+        decoderResult = FDecoder.decode(*bits, full);
     } else {
         std::optional<TDetectorResult> detectorResult = datamatrix::TDataMatrixDetector(*blackMatrix).detect();
         if (!detectorResult) return nullptr;
-        decoderResult = FDecoder.decode(detectorResult->bits);
+        decoderResult = FDecoder.decode(detectorResult->bits, full);
         points = std::move(detectorResult->points);
     }
     if (!decoderResult) return nullptr;

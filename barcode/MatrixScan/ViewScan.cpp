@@ -149,7 +149,7 @@ bool TMatrixScan::tryDataMatrix(const TBitMatrix& searched, TBitMatrix& bits, co
 // Decodes a located Data Matrix grid; when it reads, reports it and blanks its area in `bits`.
 bool TMatrixScan::decodeDataMatrix(TDetectorResult located, TBitMatrix& bits, const TView& view, int left, int top) {
     std::optional<TDetectorResult> detected = std::move(located);
-    std::optional<TDecoderResult> decoded = FDmDecoder.decode(detected->bits);
+    std::optional<TDecoderResult> decoded = FDmDecoder.decode(detected->bits, FDmReading ? &*FDmReading : nullptr);
     if (!decoded) return false;
     TQuad area{{detected->points[0], detected->points[1], detected->points[2], detected->points[3]}};
     for (TResultPoint& p : area.corners)

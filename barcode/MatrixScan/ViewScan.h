@@ -53,6 +53,7 @@ private:
     bool FWantDm = false;
     qrcode::TQRDecoder FQrDecoder;
     datamatrix::TDataMatrixDecoder FDmDecoder;
+    std::optional<datamatrix::TFullReading> FDmReading = datamatrix::fullReadingFor(&FHints);
     std::vector<std::unique_ptr<TMatrixReader>> FReaders;      // the added two-dimensional readers
     std::vector<std::unique_ptr<TMatrixReader>> FBriefReaders; // those that also read the doubled view
     std::vector<Symbol> FSymbols;

@@ -28,6 +28,10 @@ enum class TDecodeHintType {
     RETURN_CODABAR_START_END,
     ALLOWED_EAN_EXTENSIONS,
     ENABLE_INVERSION,
+    // Control codewords read by their meaning (FNC1 in first position, ECI, structured append)
+    // where a decoder has long passed them on as characters: the thorough scan sets it, the
+    // one-pass `readbarcode` does not. Read by the Data Matrix decoder.
+    FULL_CONTENT,
 };
 
 // The value stored under NEED_RESULT_POINT_CALLBACK.

@@ -276,6 +276,8 @@ THints hintsFor(const ScanOptions& options) {
     if (options.code39Extended) hints.put(TDecodeHintType::USE_CODE_39_EXTENDED_MODE);
     if (options.codabarStartStop) hints.put(TDecodeHintType::RETURN_CODABAR_START_END);
     if (options.gs1) hints.put(TDecodeHintType::ASSUME_GS1);
+    // The fast mode is the one-pass scan of `readbarcode`, text for text.
+    if (options.mode == ScanMode::Thorough) hints.put(TDecodeHintType::FULL_CONTENT);
     if (!options.eanAddons.empty()) hints.put(TDecodeHintType::ALLOWED_EAN_EXTENSIONS, options.eanAddons);
     if (!options.itfLengths.empty()) hints.put(TDecodeHintType::ALLOWED_LENGTHS, options.itfLengths);
     return hints;
@@ -313,6 +315,17 @@ std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& opt
             symbol.structuredAppendIndex = (symbol.structuredAppendSequence >> 4) & 0x0F;
             symbol.structuredAppendCount = (symbol.structuredAppendSequence & 0x0F) + 1;
             symbol.structuredAppendId = std::to_string(symbol.structuredAppendParity);
+        }
+        // A Data Matrix's sequence codeword holds its position (high four bits) and 17 less the
+        // count; its file id is two codewords 1..254, shown as three digits each ("001240").
+        if (symbol.format == Format::DataMatrix && symbol.structuredAppendSequence >= 0) {
+            symbol.structuredAppendIndex = (symbol.structuredAppendSequence >> 4) & 0x0F;
+            const int count = 17 - (symbol.structuredAppendSequence & 0x0F);
+            symbol.structuredAppendCount = count >= 2 && count <= 16 ? count : 0;
+            const int fileId = symbol.structuredAppendParity;
+            for (const int part : {(fileId >> 8) & 0xFF, fileId & 0xFF})
+                for (const int digit : {part / 100, part / 10 % 10, part % 10})
+                    symbol.structuredAppendId += static_cast<char>('0' + digit);
         }
         if (IByteSegments segments = metadata->getByteSegments(TResultMetadataType::BYTE_SEGMENTS))
             for (int i = 0; i < segments->count(); ++i) symbol.byteSegments.push_back((*segments)[i]);

@@ -140,3 +140,96 @@ TEST(DataMatrixDecodedBitStreamParserTest, ByteSegmentsOnePerBase256Run) {
     EXPECT_EQ((*result->ByteSegments)[0], (std::vector<uint8_t>{0xFF}));
     EXPECT_EQ((*result->ByteSegments)[1], (std::vector<uint8_t>{1, 2}));
 }
+
+namespace {
+
+// What the full reading gives: the text (nothing when refused), GS1, and the structured-append
+// sequence codeword and file id (-1 without a header).
+struct FullCase {
+    const char* name;
+    std::vector<uint8_t> codewords;
+    std::optional<std::string> text;
+    bool gs1 = false;
+    int sequence = -1;
+    int fileId = -1;
+};
+
+void runFullCases(const std::vector<FullCase>& cases, const TFullReading& full = {}) {
+    for (const FullCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = TDecodedBitStreamParser::decode(c.codewords, &full);
+        ASSERT_EQ(result.has_value(), c.text.has_value());
+        if (!result) continue;
+        EXPECT_EQ(result->Text, *c.text);
+        EXPECT_EQ(result->Gs1, c.gs1);
+        EXPECT_EQ(result->StructuredAppendSequenceNumber, c.sequence);
+        EXPECT_EQ(result->StructuredAppendParity, c.fileId);
+        EXPECT_EQ(result->RawBytes, c.codewords);
+    }
+}
+
+} // namespace
+
+TEST(DataMatrixDecodedBitStreamParserTest, FullReadingOfFnc1AndStructuredAppend) {
+    runFullCases({
+        {"FNC1 first is GS1 and no text", {232, 131, 142}, "0112", true},
+        {"a later FNC1 separates",
+         {232, 131, 142, 232, 132},
+         "0112\x1D"
+         "02",
+         true},
+        {"FNC1 after data",
+         {66, 232, 67},
+         "A\x1D"
+         "B"},
+        {"C40 FNC1 after data (1, 27, 3)", {66, 230, 10, 124}, "A\x1D "},
+        {"header: place 4 of 4, file 1, 240 (a latch as data)",
+         {233, 0x3D, 1, 240, 100, 52},
+         "c3",
+         false,
+         0x3D,
+         1 * 256 + 240},
+        {"file id codewords 254 and 231", {233, 0x0F, 254, 231, 66}, "A", false, 0x0F, 254 * 256 + 231},
+        {"FNC1 after the header is first", {233, 0x1E, 1, 1, 232, 131}, "01", true, 0x1E, 257},
+        {"reader programming", {234, 66}, "A"},
+        {"header cut off", {233, 0x0F, 1}, std::nullopt},
+        {"no codewords", {}, std::nullopt},
+    });
+}
+
+TEST(DataMatrixDecodedBitStreamParserTest, FullReadingOfEcis) {
+    const uint8_t r4 = randomize255(2, 4), r5 = randomize255(0xC3, 5), r6 = randomize255(0xA9, 6);
+    runFullCases({
+        {"UTF-8 (26) over an upper shift each", {241, 27, 235, 68, 235, 42}, "\xC3\xA9"},
+        {"ISO-8859-7 (9)", {241, 10, 235, 90}, "\xCE\xA9"},
+        {"a second ECI (3) changes the set", {241, 10, 235, 90, 241, 4, 235, 90}, "\xCE\xA9\xC3\x99"},
+        {"UTF-8 over Base 256 bytes", {241, 27, 231, r4, r5, r6}, "\xC3\xA9"},
+        {"two codewords: 170 (ASCII) refuses 0xE9", {241, 128, 44, 66, 235, 106}, "A\xEF\xBF\xBD"},
+        {"two codewords: 899 names no set, bytes kept", {241, 131, 11, 66, 235, 106}, "A\xC3\xA9"},
+        {"three codewords: 20000 names no set", {241, 192, 15, 62, 235, 106}, "\xC3\xA9"},
+        {"GBK (31)", {241, 32, 235, 87, 235, 81}, "\xE4\xB8\xAD"},
+        {"GB18030 (32)", {241, 33, 235, 87, 235, 81}, "\xE4\xB8\xAD"},
+        {"UTF-16LE (33)", {241, 34, 66, 1, 235, 42, 4}, "A\xCE\xA9"},
+        {"UTF-32BE (34)", {241, 35, 1, 1, 1, 66}, "A"},
+        {"UTF-32LE (35)", {241, 36, 66, 1, 1, 1}, "A"},
+        {"FNC1 amid UTF-16 bytes is a GS of its own",
+         {241, 34, 66, 1, 232, 67, 1},
+         "A\x1D"
+         "B"},
+        {"ECI cut off", {66, 241}, std::nullopt},
+        {"two-codeword ECI cut off", {241, 130}, std::nullopt},
+        // C40 shift 3 value 39 after an upper shift: past a byte, (1, 30, 2) (39, 3, 3).
+        {"character past a byte", {230, 10, 243, 244, 60}, std::nullopt},
+    });
+
+    // Bytes before any ECI: ISO-8859-1, or the character set asked for; one the conversion does
+    // not know keeps them as ISO-8859-1.
+    runFullCases({{"ISO-8859-1", {235, 90}, "\xC3\x99"}});
+    runFullCases({{"asked for", {235, 90}, "\xCE\xA9"}}, TFullReading{"ISO-8859-7"});
+    runFullCases({{"unknown name", {235, 90}, "\xC3\x99"}}, TFullReading{"no-such-set"});
+
+    // The one-pass reading keeps what it always gave.
+    EXPECT_EQ(decodeText({241, 27, 235, 68, 235, 42}), "\x1A\xC3\x83\xC2\xA9");
+    EXPECT_EQ(decodeText({232, 131, 142}), "\x1D"
+                                           "0112");
+}

@@ -215,7 +215,8 @@ TEST(ReadBarcodesProgram, Gs1ContentInEveryOutput) {
 
     EXPECT_EQ(run({"--gs1", gs1, plain}).out,
               gs1 + ": DATA_MATRIX: " + hri + "\n" + plain + ": DATA_MATRIX: Plain 123\n");
-    EXPECT_EQ(run({gs1}).out, gs1 + ": DATA_MATRIX: \\x1D01095060001343521720122510ABC123\\x1D21XYZ\n");
+    // FNC1 in first position is no text; the later one separates the fields.
+    EXPECT_EQ(run({gs1}).out, gs1 + ": DATA_MATRIX: 01095060001343521720122510ABC123\\x1D21XYZ\n");
 
     const std::vector<nlohmann::json> json = jsonLines(run({"--json", gs1, plain}).out);
     ASSERT_EQ(json.size(), 2u);
@@ -233,7 +234,7 @@ TEST(ReadBarcodesProgram, Gs1ContentInEveryOutput) {
     ASSERT_EQ(csv.size(), 3u);
     EXPECT_EQ(csv[0], "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1,structured_append_"
                       "index,structured_append_count,structured_append_id,layers,compact,rune,mode");
-    EXPECT_TRUE(csv[1].starts_with(gs1 + ",1,DATA_MATRIX,\\x1D01095060001343521720122510ABC123\\x1D21XYZ,,]d2,,"));
+    EXPECT_TRUE(csv[1].starts_with(gs1 + ",1,DATA_MATRIX,01095060001343521720122510ABC123\\x1D21XYZ,,]d2,,"));
     EXPECT_TRUE(csv[1].ends_with("," + hri + ",,,,,,,")) << csv[1];
     EXPECT_TRUE(csv[2].ends_with(",]d1,,0,,,,,,,,")) << csv[2];
 

@@ -6,6 +6,7 @@
 
 #include "barcode/Common/Unicode.h"
 #include "barcode/Common/Exceptions.h"
+#include "barcode/Model/CharacterSetECI.h"
 #include "barcode/Model/StringUtils.h"
 
 namespace barcode::datamatrix {
@@ -52,8 +53,133 @@ void appendChar(std::string& text, int code) {
     appendCodePoint(text, static_cast<uint32_t>(code) & 0xFFFFu);
 }
 
+constexpr const char* DEFAULT_ENCODING = "ISO-8859-1";
+
+// The character set an ECI names; empty for one that names none. Values 31 to 35 are named here
+// as the shared table does not hold them.
+std::string encodingOfEci(int value) {
+    switch (value) {
+    case 31: return "GBK";
+    case 32: return "GB18030";
+    case 33: return "UTF-16LE";
+    case 34: return "UTF-32BE";
+    case 35: return "UTF-32LE";
+    default: break;
+    }
+    try {
+        if (const TCharacterSetECI* characterSet = TCharacterSetECI::getCharacterSetECIByValue(value))
+            return characterSet->encodingName();
+    } catch (const EListError&) {
+        // not a registered value
+    }
+    return {};
+}
+
+// An ECI designator's value from its one to three codewords after the ECI codeword; nothing when
+// the codewords are cut off or the first one is no designator.
+std::optional<int> readEciValue(TBitSource& bits) {
+    if (bits.available() < 8) return std::nullopt;
+    const int first = bits.readBits(8);
+    if (first == 0 || first == 255) return std::nullopt;
+    if (first <= 127) return first - 1;
+    if (bits.available() < 8) return std::nullopt;
+    const int second = bits.readBits(8);
+    if (first <= 191) return (first - 128) * 254 + second - 1 + 127;
+    if (bits.available() < 8) return std::nullopt;
+    const int third = bits.readBits(8);
+    return (first - 192) * 64516 + (second - 1) * 254 + third - 1 + 16383;
+}
+
+} // namespace
+
+// The text being decoded. The one-pass reading appends every character as a code point at once;
+// the full reading gathers the data bytes and converts them in the character set in force, which
+// an ECI changes, so that a character of several bytes reads as one.
+class TTextOut {
+public:
+    explicit TTextOut(const TFullReading* full)
+        : FFull(full != nullptr),
+          FDefaultEncoding(full != nullptr && !full->characterSet.empty() ? full->characterSet : DEFAULT_ENCODING),
+          FEncoding(FDefaultEncoding) {}
+
+    // A data character: a byte 0..255 (the one-pass reading takes any code, keeping its low 16 bits).
+    void data(int code) {
+        if (!FFull) {
+            appendChar(FText, code);
+            return;
+        }
+        if (code < 0 || code > 255) {
+            FMalformed = true;
+            return;
+        }
+        FPending.push_back(static_cast<uint8_t>(code));
+        FEmpty = false;
+    }
+    // A character that is not data in the character set in force: FNC1's GS, the macro header.
+    void control(int codePoint) {
+        flush();
+        appendChar(FText, codePoint);
+        FEmpty = false;
+    }
+    // Base 256 bytes; the one-pass reading converts them as ISO-8859-1 on their own.
+    void bytes(const std::vector<uint8_t>& bytes) {
+        if (FFull) {
+            FPending.insert(FPending.end(), bytes.begin(), bytes.end());
+            FEmpty = FEmpty && bytes.empty();
+            return;
+        }
+        try {
+            FText += TStringUtils::convert(bytes, DEFAULT_ENCODING);
+        } catch (const EEncodingError& e) {
+            throw EBarcodeError(std::string("Platform does not support required encoding: ") + e.what());
+        }
+    }
+    // FNC1: in the full reading, before any character it marks GS1 content and is no text.
+    void fnc1() {
+        if (FFull && FEmpty)
+            FGs1 = true;
+        else
+            control(FNC1);
+    }
+    // The full reading's ECI: the bytes after it are in the character set it names.
+    void eci(int value) {
+        flush();
+        const std::string encoding = encodingOfEci(value);
+        FEncoding = encoding.empty() ? DEFAULT_ENCODING : encoding;
+    }
+    bool gs1() const { return FGs1; }
+    bool malformed() const { return FMalformed; }
+    std::string finish() {
+        flush();
+        return std::move(FText);
+    }
+
+private:
+    void flush() {
+        if (FPending.empty()) return;
+        // A character set the conversion does not know keeps the bytes as ISO-8859-1.
+        try {
+            FText += TStringUtils::convert(FPending, FEncoding);
+        } catch (const EEncodingError&) {
+            FText += TStringUtils::convert(FPending, DEFAULT_ENCODING);
+        }
+        FPending.clear();
+    }
+
+    bool FFull;
+    std::string FDefaultEncoding;
+    std::string FEncoding;
+    std::string FText;
+    std::vector<uint8_t> FPending;
+    bool FEmpty = true;
+    bool FGs1 = false;
+    bool FMalformed = false;
+};
+
+namespace {
+
 // The C40 and Text schemes share their frame and differ only in their character sets.
-bool readC40OrTextRun(TBitSource& bits, std::string& result, bool text) {
+bool readC40OrTextRun(TBitSource& bits, TTextOut& out, bool text) {
     const std::array<char, 40>& basicSet = text ? TEXT_BASIC_SET : C40_BASIC_SET;
     const std::array<char, 27>& shift2Set = text ? TEXT_SHIFT2_SET : C40_SHIFT2_SET;
     int shift = 0;
@@ -63,7 +189,7 @@ bool readC40OrTextRun(TBitSource& bits, std::string& result, bool text) {
             code += 128;
             upperShift = false;
         }
-        appendChar(result, code);
+        out.data(code);
     };
     int values[3];
     while (bits.available() > 0) {
@@ -90,7 +216,7 @@ bool readC40OrTextRun(TBitSource& bits, std::string& result, bool text) {
                 if (v >= 0 && v < 27) {
                     emit(shift2Set[static_cast<size_t>(v)]);
                 } else if (v == 27) {
-                    appendChar(result, FNC1);
+                    out.fnc1();
                 } else if (v == 30) {
                     upperShift = true;
                 } else {
@@ -115,6 +241,14 @@ bool readC40OrTextRun(TBitSource& bits, std::string& result, bool text) {
 
 } // namespace
 
+std::optional<TFullReading> fullReadingFor(const THints* hints) {
+    if (!hasHint(hints, TDecodeHintType::FULL_CONTENT)) return std::nullopt;
+    TFullReading full;
+    if (const std::string* characterSet = hints->text(TDecodeHintType::CHARACTER_SET))
+        full.characterSet = *characterSet;
+    return full;
+}
+
 void TDecodedBitStreamParser::unpackTriple(int first, int second, int result[3]) {
     const int fullBitValue = first * 256 + second - 1;
     result[0] = fullBitValue / 1600;
@@ -128,12 +262,14 @@ int TDecodedBitStreamParser::derandomize255(int value, int position) {
     return temp >= 0 ? temp : temp + 256;
 }
 
-std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const uint8_t> bytes) {
+std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const uint8_t> bytes,
+                                                              const TFullReading* full) {
+    if (full != nullptr && bytes.empty()) return std::nullopt;
     TBitSource bits(bytes);
-    std::string result;
+    TTextOut out(full);
     std::string resultTrailer;
     auto byteSegments = std::make_shared<TByteSegments>();
-    TState state{bits, result, resultTrailer, *byteSegments};
+    TState state{bits, out, resultTrailer, *byteSegments, full != nullptr};
 
     TEncodation mode = TEncodation::encAscii;
     while (mode != TEncodation::encEnd && bits.available() > 0) {
@@ -155,19 +291,25 @@ std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const ui
         if (!ok) return std::nullopt;
         mode = TEncodation::encAscii;
     }
+    if (out.malformed()) return std::nullopt;
+    std::string result = out.finish();
     if (!resultTrailer.empty()) result += resultTrailer;
     std::vector<uint8_t> rawBytes(bytes.begin(), bytes.end());
     TDecoderResult decoded(std::move(rawBytes), std::move(result), byteSegments->count() > 0 ? byteSegments : nullptr,
-                           std::string());
-    // FNC1 as the first codeword marks GS1 content.
-    constexpr uint8_t FNC1_CODEWORD = 232;
-    decoded.Gs1 = !bytes.empty() && bytes[0] == FNC1_CODEWORD;
+                           std::string(), state.structuredAppendSequence, state.structuredAppendFileId);
+    if (state.full) {
+        decoded.Gs1 = out.gs1();
+    } else {
+        // FNC1 as the first codeword marks GS1 content.
+        constexpr uint8_t FNC1_CODEWORD = 232;
+        decoded.Gs1 = !bytes.empty() && bytes[0] == FNC1_CODEWORD;
+    }
     return decoded;
 }
 
 bool TDecodedBitStreamParser::readAsciiRun(TState& state, TEncodation& mode) {
     TBitSource& bits = state.bits;
-    std::string& result = state.result;
+    TTextOut& out = state.out;
     bool upperShift = false;
     mode = TEncodation::encAscii;
     while (bits.available() > 0) {
@@ -175,7 +317,7 @@ bool TDecodedBitStreamParser::readAsciiRun(TState& state, TEncodation& mode) {
         if (oneByte == 0) return false;
         if (oneByte <= 128) {
             // ASCII data is stored as its code plus one.
-            appendChar(result, oneByte - 1 + (upperShift ? 128 : 0));
+            out.data(oneByte - 1 + (upperShift ? 128 : 0));
             return true;
         }
         if (oneByte == PAD) {
@@ -185,29 +327,41 @@ bool TDecodedBitStreamParser::readAsciiRun(TState& state, TEncodation& mode) {
         if (oneByte <= 229) {
             // Two digits 00..99 stored as their value plus 130.
             const int value = oneByte - 130;
-            if (value < 10) result += '0';
-            result += std::to_string(value);
+            out.data('0' + value / 10);
+            out.data('0' + value % 10);
             continue;
         }
         switch (oneByte) {
         case 230: mode = TEncodation::encC40; return true;
         case 231: mode = TEncodation::encBase256; return true;
         case 232: // FNC1
-            appendChar(result, FNC1);
+            out.fnc1();
             break;
-        case 233: // structured append
-        case 234: // reader programming
+        case 233: // structured append: the symbol's place, then the two codewords of the file id
+            if (state.full) {
+                if (bits.available() < 24) return false;
+                state.structuredAppendSequence = bits.readBits(8);
+                state.structuredAppendFileId = bits.readBits(16);
+            }
+            break;
+        case 234: // reader programming: no text
+            break;
         case 241: // ECI
+            if (state.full) {
+                const std::optional<int> value = readEciValue(bits);
+                if (!value) return false;
+                out.eci(*value);
+            }
             break;
         case 235: upperShift = true; break;
         case 236:
         case 237: {
             // Macro 05 / 06: header now, RS EOT trailer at the very end.
-            for (const char c : std::string("[)>")) appendChar(result, c);
-            appendChar(result, 30);
-            appendChar(result, '0');
-            appendChar(result, oneByte == 236 ? '5' : '6');
-            appendChar(result, FNC1);
+            for (const char c : std::string("[)>")) out.control(c);
+            out.control(30);
+            out.control('0');
+            out.control(oneByte == 236 ? '5' : '6');
+            out.control(FNC1);
             std::string trailer;
             appendChar(trailer, 30);
             appendChar(trailer, 4);
@@ -226,9 +380,9 @@ bool TDecodedBitStreamParser::readAsciiRun(TState& state, TEncodation& mode) {
     return true;
 }
 
-bool TDecodedBitStreamParser::readC40Run(TState& state) { return readC40OrTextRun(state.bits, state.result, false); }
+bool TDecodedBitStreamParser::readC40Run(TState& state) { return readC40OrTextRun(state.bits, state.out, false); }
 
-bool TDecodedBitStreamParser::readTextRun(TState& state) { return readC40OrTextRun(state.bits, state.result, true); }
+bool TDecodedBitStreamParser::readTextRun(TState& state) { return readC40OrTextRun(state.bits, state.out, true); }
 
 bool TDecodedBitStreamParser::readAnsiX12Run(TState& state) {
     TBitSource& bits = state.bits;
@@ -241,17 +395,17 @@ bool TDecodedBitStreamParser::readAnsiX12Run(TState& state) {
         unpackTriple(first, bits.readBits(8), values);
         for (const int v : values) {
             if (v == 0) {
-                appendChar(state.result, 13);
+                state.out.data(13);
             } else if (v == 1) {
-                appendChar(state.result, '*');
+                state.out.data('*');
             } else if (v == 2) {
-                appendChar(state.result, '>');
+                state.out.data('>');
             } else if (v == 3) {
-                appendChar(state.result, ' ');
+                state.out.data(' ');
             } else if (v >= 4 && v < 14) {
-                appendChar(state.result, v + 44);
+                state.out.data(v + 44);
             } else if (v >= 14 && v < 40) {
-                appendChar(state.result, v + 51);
+                state.out.data(v + 51);
             } else {
                 return false;
             }
@@ -274,7 +428,7 @@ bool TDecodedBitStreamParser::readEdifactRun(TState& state) {
                 return true;
             }
             if ((edifactValue & 0x20) == 0) edifactValue |= 0x40;
-            appendChar(state.result, edifactValue);
+            state.out.data(edifactValue);
         }
     }
     return true;
@@ -290,8 +444,9 @@ bool TDecodedBitStreamParser::readBase256Run(TState& state) {
     } else if (d1 < 250) {
         count = d1;
     } else {
-        // A two-codeword length; its second codeword is read unchecked, so a length cut off by
-        // the end of the data raises the bit source's error.
+        // A two-codeword length; the one-pass reading reads its second codeword unchecked, so a
+        // length cut off by the end of the data raises the bit source's error there.
+        if (state.full && bits.available() < 8) return false;
         count = 250 * (d1 - 249) + derandomize255(bits.readBits(8), codewordPosition++);
     }
     if (count < 0) return false;
@@ -301,14 +456,8 @@ bool TDecodedBitStreamParser::readBase256Run(TState& state) {
         if (bits.available() < 8) return false;
         b = static_cast<uint8_t>(derandomize255(bits.readBits(8), codewordPosition++));
     }
-    std::string text;
-    try {
-        text = TStringUtils::convert(bytes, "ISO-8859-1");
-    } catch (const EEncodingError& e) {
-        throw EBarcodeError(std::string("Platform does not support required encoding: ") + e.what());
-    }
+    state.out.bytes(bytes);
     state.byteSegments.add(std::move(bytes));
-    state.result += text;
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "barcode/Datamatrix/Internal/BitMatrixParser.h"
 #include "barcode/Datamatrix/Internal/DataBlock.h"
-#include "barcode/Datamatrix/Internal/DecodedBitStreamParser.h"
 
 namespace barcode::datamatrix {
 
@@ -13,7 +12,7 @@ std::optional<TDecoderResult> TDataMatrixDecoder::decode(const std::vector<std::
     return decode(TBitMatrix::fromSquareRows(image));
 }
 
-std::optional<TDecoderResult> TDataMatrixDecoder::decode(const TBitMatrix& bits) const {
+std::optional<TDecoderResult> TDataMatrixDecoder::decode(const TBitMatrix& bits, const TFullReading* full) const {
     TBitMatrixParser parser(bits);
     const TVersion* version = parser.version();
     if (version == nullptr) return std::nullopt;
@@ -34,7 +33,7 @@ std::optional<TDecoderResult> TDataMatrixDecoder::decode(const TBitMatrix& bits)
         for (int i = 0; i < numDataCodewords; ++i)
             resultBytes[static_cast<size_t>(i) * numBlocks + j] = block.codewords()[static_cast<size_t>(i)];
     }
-    return TDecodedBitStreamParser::decode(resultBytes);
+    return TDecodedBitStreamParser::decode(resultBytes, full);
 }
 
 bool TDataMatrixDecoder::correctErrors(std::vector<uint8_t>& codewordBytes, int numDataCodewords) const {

@@ -8,6 +8,7 @@
 
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
+#include "barcode/Datamatrix/Internal/DecodedBitStreamParser.h"
 #include "barcode/Model/DecoderResult.h"
 
 namespace barcode::datamatrix {
@@ -17,8 +18,9 @@ public:
     TDataMatrixDecoder();
 
     // Nothing when the matrix has no valid size, a block cannot be corrected or the data is
-    // malformed. Lets the parser's two escaping errors through.
-    std::optional<TDecoderResult> decode(const TBitMatrix& bits) const;
+    // malformed. Lets the one-pass reading's two escaping errors through; `full` selects the full
+    // reading of the codewords (DecodedBitStreamParser.h).
+    std::optional<TDecoderResult> decode(const TBitMatrix& bits, const TFullReading* full = nullptr) const;
     // `image` is a square array [row][column] of modules, true for black.
     std::optional<TDecoderResult> decode(const std::vector<std::vector<bool>>& image) const;
 

@@ -310,6 +310,10 @@ std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& opt
         symbol.gs1Text = content.humanReadable();
         for (const TGs1Element& element : content.elements) symbol.gs1Elements.push_back({element.ai, element.value});
         symbol.gs1Error = content.error;
+        // The FNC1s of a GS1-128 after the first one end fields: GS in the thorough scan's text, as
+        // in the element string (the one-pass scan leaves them out; with the GS1 option they are in).
+        if (symbol.format == Format::Code128 && options.mode == ScanMode::Thorough && !options.gs1)
+            symbol.text = *elementString;
     }
     if (details.structuredAppendIndex >= 0) {
         symbol.structuredAppendIndex = details.structuredAppendIndex;

@@ -239,3 +239,16 @@ TEST(ReadBarcode, ThoroughModeReadsEverySymbol) {
     fast.mode = ScanMode::Fast;
     EXPECT_TRUE(scan(loadImage(dataPath("thorough/qr_and_ean13_inverted.png")).view(), fast).empty());
 }
+
+// A version 3 QR code whose data hold a finder-like pattern where the bottom-left one could be: the
+// one pass takes the decoy and reads nothing, the thorough scan finds the real pattern and reads it.
+TEST(ReadBarcode, ThoroughModeLooksPastADecoyFinderPattern) {
+    const Image image = loadImage(dataPath("thorough/qr_decoy_finder.png"));
+    const std::vector<Symbol> symbols = scan(image.view());
+    ASSERT_EQ(symbols.size(), 1u);
+    EXPECT_EQ(symbols[0].format, Format::QrCode);
+    EXPECT_EQ(symbols[0].text, "930111186264082234631887804914410019873795232511320685");
+    ScanOptions fast;
+    fast.mode = ScanMode::Fast;
+    EXPECT_TRUE(scan(image.view(), fast).empty());
+}

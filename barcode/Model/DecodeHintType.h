@@ -28,6 +28,10 @@ enum class TDecodeHintType {
     RETURN_CODABAR_START_END,
     ALLOWED_EAN_EXTENSIONS,
     ENABLE_INVERSION,
+    // QR codes: finder patterns are looked for on every row, and the three that lie most like a
+    // symbol's are taken. Set by the public entry point's thorough scan, not by `readbarcode`'s one
+    // pass.
+    QR_FINDER_GEOMETRY,
 };
 
 // The value stored under NEED_RESULT_POINT_CALLBACK.

@@ -263,6 +263,7 @@ THints hintsFor(const ScanOptions& options) {
     if (options.code39Extended) hints.put(TDecodeHintType::USE_CODE_39_EXTENDED_MODE);
     if (options.codabarStartStop) hints.put(TDecodeHintType::RETURN_CODABAR_START_END);
     if (options.gs1) hints.put(TDecodeHintType::ASSUME_GS1);
+    if (options.mode == ScanMode::Thorough) hints.put(TDecodeHintType::QR_FINDER_GEOMETRY);
     if (!options.eanAddons.empty()) hints.put(TDecodeHintType::ALLOWED_EAN_EXTENSIONS, options.eanAddons);
     if (!options.itfLengths.empty()) hints.put(TDecodeHintType::ALLOWED_LENGTHS, options.itfLengths);
     return hints;

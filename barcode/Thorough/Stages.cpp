@@ -222,6 +222,12 @@ std::optional<std::string> gs1ElementString(const Symbol& symbol, const TResultM
     }
 }
 
+// A Data Matrix that programs the reader starts with the reader-programming codeword.
+bool programsReader(const Symbol& symbol) {
+    constexpr uint8_t READER_PROGRAMMING = 234;
+    return symbol.format == Format::DataMatrix && !symbol.bytes.empty() && symbol.bytes[0] == READER_PROGRAMMING;
+}
+
 } // namespace
 
 std::vector<Symbol> dropReadsInsideMatrices(std::vector<Symbol> symbols) {
@@ -325,6 +331,7 @@ std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& opt
     symbol.compact = details.compact;
     symbol.rune = details.rune;
     symbol.mode = details.mode;
+    symbol.readerInit = details.readerInit || programsReader(symbol);
     symbol.symbologyIdentifier = symbologyIdentifier(symbol, options);
     return symbol;
 }

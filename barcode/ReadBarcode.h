@@ -142,6 +142,9 @@ struct Symbol {
     bool compact = false; // compact Aztec, compact (truncated) PDF417
     bool rune = false;    // Aztec rune: the text is the rune's value, 0 to 255
     int mode = 0;         // MaxiCode: the symbol's mode, 2 to 6
+    // A symbol that programs the reader rather than carrying data for the host (Aztec, Data Matrix,
+    // PDF417, MicroPDF417): its text is the programming data.
+    bool readerInit = false;
     // GS1 content (FNC1 in first position, or a symbology that always carries it): the text is the
     // element string with GS separators; gs1Text is its human-readable form "(01)09506000134352(10)AB".
     bool gs1 = false;

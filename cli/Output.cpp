@@ -83,6 +83,7 @@ nlohmann::json symbolJson(const PageSymbol& entry) {
     if (symbol.compact) json["compact"] = true;
     if (symbol.rune) json["rune"] = true;
     if (symbol.mode > 0) json["mode"] = symbol.mode;
+    if (symbol.readerInit) json["reader_init"] = true;
     if (symbol.gs1) {
         nlohmann::json elements = nlohmann::json::array();
         for (const barcode::Gs1Element& element : symbol.gs1Elements)
@@ -102,7 +103,8 @@ std::string csvField(std::string_view text) {
     return quoted + "\"";
 }
 
-// The structured-append position and the size and mode fields, each empty when it does not apply.
+// The structured-append position, the size and mode fields and the reader-initialisation flag,
+// each empty when it does not apply.
 std::string csvDetails(const barcode::Symbol& symbol) {
     const auto number = [](int value, bool shown) { return shown ? std::to_string(value) : std::string(); };
     const bool appended = symbol.structuredAppendIndex >= 0;
@@ -110,7 +112,7 @@ std::string csvDetails(const barcode::Symbol& symbol) {
            number(symbol.structuredAppendCount, appended && symbol.structuredAppendCount > 0) + "," +
            csvField(symbol.structuredAppendId) + "," + number(symbol.layers, symbol.layers > 0) + "," +
            (symbol.compact ? "true" : "") + "," + (symbol.rune ? "true" : "") + "," +
-           number(symbol.mode, symbol.mode > 0);
+           number(symbol.mode, symbol.mode > 0) + "," + (symbol.readerInit ? "true" : "");
 }
 
 std::string pictureName(const PictureResult& result, int page) {
@@ -179,7 +181,8 @@ std::string base64(const std::vector<uint8_t>& bytes) {
 
 std::string csvHeader() {
     return "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1"
-           ",structured_append_index,structured_append_count,structured_append_id,layers,compact,rune,mode\n";
+           ",structured_append_index,structured_append_count,structured_append_id,layers,compact,rune,mode"
+           ",reader_init\n";
 }
 
 namespace {

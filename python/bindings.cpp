@@ -181,6 +181,9 @@ PYBIND11_MODULE(_readbarcode, m) {
         .def_readonly("compact", &barcode::Symbol::compact, "True for compact Aztec and compact PDF417.")
         .def_readonly("rune", &barcode::Symbol::rune, "True for an Aztec rune, whose text is its value 0-255.")
         .def_readonly("mode", &barcode::Symbol::mode, "MaxiCode: the symbol's mode, 2 to 6; 0 otherwise.")
+        .def_readonly("reader_init", &barcode::Symbol::readerInit,
+                      "True for a symbol that programs the reader (reader initialisation); its text is the "
+                      "programming data.")
         .def_property_readonly(
             "metadata",
             [](const barcode::Symbol& s) {

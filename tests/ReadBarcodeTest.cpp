@@ -239,3 +239,39 @@ TEST(ReadBarcode, ThoroughModeReadsEverySymbol) {
     fast.mode = ScanMode::Fast;
     EXPECT_TRUE(scan(loadImage(dataPath("thorough/qr_and_ean13_inverted.png")).view(), fast).empty());
 }
+
+// Symbols that program the reader are read like any other and marked; others are not marked.
+TEST(ReadBarcode, ReaderInitialisationSymbolsAreMarked) {
+    struct Case {
+        std::string file;
+        Format format;
+        std::string text;
+        bool readerInit;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"thorough/init_dm.png", Format::DataMatrix, "CFG=1", true},
+             {"thorough/init_pdf417.png", Format::Pdf417, "PROGRAM 42", true},
+             {"thorough/init_micropdf417.png", Format::MicroPdf417, "SET 7", true},
+             {"gs1/plain_dm.png", Format::DataMatrix, "Plain 123", false},
+             {"pdf417/numeric.png", Format::Pdf417, "14383962558175967688198268070075448628227817", false},
+         }) {
+        const std::vector<Symbol> symbols = scan(loadImage(dataPath(c.file)).view());
+        ASSERT_EQ(symbols.size(), 1u) << c.file;
+        EXPECT_EQ(symbols[0].format, c.format) << c.file;
+        EXPECT_EQ(symbols[0].text, c.text) << c.file;
+        EXPECT_EQ(symbols[0].readerInit, c.readerInit) << c.file;
+    }
+}
+
+// A version 3 QR code whose data hold a finder-like pattern where the bottom-left one could be: the
+// one pass takes the decoy and reads nothing, the thorough scan finds the real pattern and reads it.
+TEST(ReadBarcode, ThoroughModeLooksPastADecoyFinderPattern) {
+    const Image image = loadImage(dataPath("thorough/qr_decoy_finder.png"));
+    const std::vector<Symbol> symbols = scan(image.view());
+    ASSERT_EQ(symbols.size(), 1u);
+    EXPECT_EQ(symbols[0].format, Format::QrCode);
+    EXPECT_EQ(symbols[0].text, "930111186264082234631887804914410019873795232511320685");
+    ScanOptions fast;
+    fast.mode = ScanMode::Fast;
+    EXPECT_TRUE(scan(image.view(), fast).empty());
+}

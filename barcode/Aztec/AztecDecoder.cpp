@@ -371,6 +371,13 @@ int symbolSide(bool compact, int layers) {
     return base + 1 + 2 * ((base / 2 - 1) / 15);
 }
 
+TDataCount dataCountOf(bool compact, int layers, int countField) {
+    const int topBit = compact ? 1 << 5 : 1 << 10;
+    const bool mayProgram = compact ? layers == 1 : layers >= 1 && layers <= 22;
+    if (mayProgram && (countField & topBit) != 0) return {(countField & (topBit - 1)) + 1, true};
+    return {countField + 1, false};
+}
+
 std::optional<TAztecContent> decodeSymbol(const TAztecSymbol& symbol) {
     try {
         const int side = symbolSide(symbol.compact, symbol.layers);
@@ -413,6 +420,7 @@ std::optional<TAztecContent> decodeSymbol(const TAztecSymbol& symbol) {
         content->decoded.ErrorsCorrected = corrected;
         content->details.layers = symbol.layers;
         content->details.compact = symbol.compact;
+        content->details.readerInit = symbol.readerInit;
         return content;
     } catch (const std::exception&) {
         return std::nullopt;

@@ -28,10 +28,20 @@ struct TAztecSymbol {
     bool compact = false;
     int layers = 0;
     int dataCodewords = 0;
+    bool readerInit = false; // the symbol programs the reader
 };
 
 // Modules per side of a symbol; 0 for a layer count the symbol kind does not have.
 int symbolSide(bool compact, int layers);
+
+// What the mode message's count field (data codewords less one: 6 bits compact, 11 bits full-range)
+// says. A symbol that programs the reader sets the field's top bit, which no real count reaches in
+// the symbols that may program it: compact ones of one layer and full-range ones of up to 22.
+struct TDataCount {
+    int dataCodewords = 0;
+    bool readerInit = false;
+};
+TDataCount dataCountOf(bool compact, int layers, int countField);
 
 // Empty when uncorrectable or malformed; never raises.
 std::optional<TAztecContent> decodeSymbol(const TAztecSymbol& symbol);

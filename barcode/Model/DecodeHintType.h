@@ -32,6 +32,10 @@ enum class TDecodeHintType {
     // where a decoder has long passed them on as characters: the thorough scan sets it, the
     // one-pass `readbarcode` does not. Read by the Data Matrix decoder.
     FULL_CONTENT,
+    // QR codes: finder patterns are looked for on every row, and the three that lie most like a
+    // symbol's are taken. Set by the public entry point's thorough scan, not by `readbarcode`'s one
+    // pass.
+    QR_FINDER_GEOMETRY,
 };
 
 // The value stored under NEED_RESULT_POINT_CALLBACK.

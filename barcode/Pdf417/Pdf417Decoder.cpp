@@ -145,11 +145,15 @@ public:
                 FPos = size();
                 break;
             case READER_INIT:
+                // A symbol that programs the reader says so first of all; anywhere else it is
+                // malformed.
+                if (FPos != 1) return false;
+                readerInit = true;
+                break;
             case LINKAGE:
             case LINKAGE_OTHER:
             default:
-                // A symbol that programs the reader or is linked to another one, reserved and
-                // emulation codewords: no data to give.
+                // A symbol linked to another one, reserved and emulation codewords: no data to give.
                 return false;
             }
         }
@@ -160,6 +164,7 @@ public:
     int index = -1;
     int count = 0;
     std::string fileId;
+    bool readerInit = false;
 
 private:
     int size() const { return static_cast<int>(FData.size()); }
@@ -357,6 +362,7 @@ std::optional<TPdf417Content> decodeCodewords(std::vector<int> codewords, const 
     content.details.structuredAppendIndex = decoder.index;
     content.details.structuredAppendCount = decoder.count;
     content.details.structuredAppendId = decoder.fileId;
+    content.details.readerInit = decoder.readerInit;
     return content;
 }
 

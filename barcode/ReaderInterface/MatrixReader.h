@@ -25,6 +25,7 @@ struct TSymbolDetails {
     bool compact = false;
     bool rune = false;
     int mode = 0;
+    bool readerInit = false;
 };
 
 // One symbol a two-dimensional reader found in a black-and-white view.

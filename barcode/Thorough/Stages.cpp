@@ -235,6 +235,12 @@ std::optional<std::string> gs1ElementString(const Symbol& symbol, const TResultM
     }
 }
 
+// A Data Matrix that programs the reader starts with the reader-programming codeword.
+bool programsReader(const Symbol& symbol) {
+    constexpr uint8_t READER_PROGRAMMING = 234;
+    return symbol.format == Format::DataMatrix && !symbol.bytes.empty() && symbol.bytes[0] == READER_PROGRAMMING;
+}
+
 } // namespace
 
 std::vector<Symbol> dropReadsInsideMatrices(std::vector<Symbol> symbols) {
@@ -277,7 +283,10 @@ THints hintsFor(const ScanOptions& options) {
     if (options.codabarStartStop) hints.put(TDecodeHintType::RETURN_CODABAR_START_END);
     if (options.gs1) hints.put(TDecodeHintType::ASSUME_GS1);
     // The fast mode is the one-pass scan of `readbarcode`, text for text.
-    if (options.mode == ScanMode::Thorough) hints.put(TDecodeHintType::FULL_CONTENT);
+    if (options.mode == ScanMode::Thorough) {
+        hints.put(TDecodeHintType::FULL_CONTENT);
+        hints.put(TDecodeHintType::QR_FINDER_GEOMETRY);
+    }
     if (!options.eanAddons.empty()) hints.put(TDecodeHintType::ALLOWED_EAN_EXTENSIONS, options.eanAddons);
     if (!options.itfLengths.empty()) hints.put(TDecodeHintType::ALLOWED_LENGTHS, options.itfLengths);
     return hints;
@@ -336,6 +345,10 @@ std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& opt
         symbol.gs1Text = content.humanReadable();
         for (const TGs1Element& element : content.elements) symbol.gs1Elements.push_back({element.ai, element.value});
         symbol.gs1Error = content.error;
+        // The FNC1s of a GS1-128 after the first one end fields: GS in the thorough scan's text, as
+        // in the element string (the one-pass scan leaves them out; with the GS1 option they are in).
+        if (symbol.format == Format::Code128 && options.mode == ScanMode::Thorough && !options.gs1)
+            symbol.text = *elementString;
     }
     if (details.structuredAppendIndex >= 0) {
         symbol.structuredAppendIndex = details.structuredAppendIndex;
@@ -346,6 +359,7 @@ std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& opt
     symbol.compact = details.compact;
     symbol.rune = details.rune;
     symbol.mode = details.mode;
+    symbol.readerInit = details.readerInit || programsReader(symbol);
     symbol.symbologyIdentifier = symbologyIdentifier(symbol, options);
     return symbol;
 }

@@ -217,6 +217,33 @@ TEST(AztecDecoder, SymbolSides) {
     EXPECT_EQ(symbolSide(false, 32), 151);
 }
 
+// The mode message's count field: its top bit marks a reader-initialisation symbol only where no
+// real count reaches it (compact with one layer, full-range up to 22 layers).
+TEST(AztecDecoder, ReaderInitialisationInTheCountField) {
+    struct TCase {
+        bool compact;
+        int layers, field, dataCodewords;
+        bool readerInit;
+    };
+    for (const TCase& c : std::vector<TCase>{
+             {true, 1, 0x05, 6, false},
+             {true, 1, 0x20, 1, true},
+             {true, 1, 0x25, 6, true},
+             {true, 2, 0x25, 38, false}, // two compact layers hold 40 codewords
+             {true, 4, 0x3F, 64, false},
+             {false, 1, 0x00A, 11, false},
+             {false, 1, 0x40A, 11, true},
+             {false, 22, 0x7FF, 1024, true},
+             {false, 22, 0x3FB, 1020, false}, // 22 layers hold 1020 codewords
+             {false, 23, 0x40A, 1035, false},
+             {false, 32, 0x7FF, 2048, false},
+         }) {
+        const TDataCount count = dataCountOf(c.compact, c.layers, c.field);
+        EXPECT_EQ(count.dataCodewords, c.dataCodewords) << c.compact << " " << c.layers << " " << c.field;
+        EXPECT_EQ(count.readerInit, c.readerInit) << c.compact << " " << c.layers << " " << c.field;
+    }
+}
+
 std::vector<uint8_t> bitsOf(std::initializer_list<std::pair<int, int>> fields) {
     std::vector<uint8_t> bits;
     for (const auto& [value, width] : fields)

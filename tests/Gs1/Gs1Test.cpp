@@ -131,6 +131,32 @@ TEST(Gs1, SymbolsStartingWithFnc1CarryTheirFields) {
               (std::vector<Gs1Element>{{"01", "09506000134352"}, {"17", "201225"}, {"10", "ABC123"}, {"21", "XYZ"}}));
 }
 
+// A GS1-128's FNC1s after the first end fields: GS in the thorough scan's text, and in the text
+// the GS1 option gives; the fast scan leaves them out, as the one pass always has.
+TEST(Gs1, Code128FieldsEndInGroupSeparators) {
+    struct TText {
+        std::string file;
+        ScanMode mode;
+        bool gs1;
+        std::string text;
+    };
+    for (const TText& c : std::vector<TText>{
+             {"gs1/gs1_128.png", ScanMode::Thorough, false, "010950600013435210ABC123" + GS + "17201225"},
+             {"gs1/gs1_128.png", ScanMode::Thorough, true, "]C1010950600013435210ABC123" + GS + "17201225"},
+             {"gs1/gs1_128.png", ScanMode::Fast, false, "010950600013435210ABC12317201225"},
+             {"oned/c128_gs1_var.png", ScanMode::Thorough, false, "10LOT42" + GS + "21SER7"},
+             {"oned/c128_gs1_var.png", ScanMode::Fast, false, "10LOT4221SER7"},
+             {"oned/c128_setB.png", ScanMode::Thorough, false, "Hello-128 World"},
+         }) {
+        ScanOptions options;
+        options.mode = c.mode;
+        options.gs1 = c.gs1;
+        const std::vector<Symbol> symbols = scan(loadImage(std::string(TEST_DATA_DIR) + "/" + c.file).view(), options);
+        ASSERT_EQ(symbols.size(), 1u) << c.file;
+        EXPECT_EQ(symbols[0].text, c.text) << c.file << " mode " << static_cast<int>(c.mode) << " gs1 " << c.gs1;
+    }
+}
+
 // A plain symbol carries no GS1 fields, and says so in its identifier.
 TEST(Gs1, PlainSymbolsCarryNone) {
     for (const char* file : {"oned/c128_setB.png", "gs1/plain_dm.png"}) {

@@ -244,7 +244,7 @@ TEST(Pdf417Decoder, MacroControlBlockIsNotText) {
 
 TEST(Pdf417Decoder, RefusesWhatItCannotRead) {
     const std::vector<std::vector<int>> cases{
-        {921, 1},                       // reader initialisation
+        {1, 921, 1},                    // reader initialisation after the first codeword
         {918, 1},                       // linkage
         {1, 903, 1},                    // reserved
         {902, 0},                       // numeric group without its leading 1
@@ -261,6 +261,35 @@ TEST(Pdf417Decoder, RefusesWhatItCannotRead) {
     EXPECT_FALSE(decodeCodewords(wrongLength, {}, 4, false));
     EXPECT_FALSE(decodeCodewords({}, {}, 4, false));
     EXPECT_FALSE(decodeCodewords({3, 1, 2}, {}, 3, false));
+}
+
+// Reader initialisation: the first data codeword says the symbol programs the reader; the data
+// that follow are read as usual, Macro control block included.
+TEST(Pdf417Decoder, ReaderInitialisationFirstMarksTheSymbol) {
+    auto content = decodeCodewords(symbol({921, 1}, 1), {}, 4, false);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->decoded.Text, "AB");
+    EXPECT_TRUE(content->details.readerInit);
+
+    content = decodeCodewords(symbol({921, 1, 928, 111, 102, 17, 53, 923, 1, 14}, 2), {}, 8, false);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->decoded.Text, "AB");
+    EXPECT_TRUE(content->details.readerInit);
+    EXPECT_EQ(content->details.structuredAppendIndex, 2);
+
+    content = decodeCodewords(symbol({1, 2}, 1), {}, 4, false);
+    ASSERT_TRUE(content);
+    EXPECT_FALSE(content->details.readerInit);
+
+    // MicroPDF417 has no length descriptor: the first codeword of all.
+    const std::vector<int> data{921, 1, 900};
+    content = decodeCodewords(join({data, checkCodewords(data, 7)}), {}, 7, true);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->decoded.Text, "AB");
+    EXPECT_TRUE(content->details.readerInit);
+    // Twice, or after data or an ECI, it is malformed.
+    for (const std::vector<int>& late : std::vector<std::vector<int>>{{921, 921, 1}, {927, 26, 921, 1}})
+        EXPECT_EQ(decodedText(late), "<none>");
 }
 
 TEST(Pdf417Decoder, MicroHasNoLengthDescriptor) {

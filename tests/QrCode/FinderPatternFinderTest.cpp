@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "DetectorFixtures.h"
@@ -132,4 +133,38 @@ TEST(QrFinderPattern, ChoosesThreeByModuleSize) {
     for (const TFinderPattern* p : {&best->bottomLeft(), &best->topLeft(), &best->topRight()})
         EXPECT_NEAR(p->estimatedModuleSize(), 4, 0.5);
     expectNear(best->topRight(), (2 + 17.5) * 4, 2 * 4 + 3.5 * 4, 1.0, "top-right");
+}
+
+// A version 3 symbol (zint, mask 0) whose data hold a finder-like pattern as far from the top-left
+// and top-right patterns as the bottom-left one is: the one pass takes it for the third pattern
+// and stops before the real one; chosen by how they lie, the three real ones are taken, at any turn.
+TEST(QrFinderPattern, DecoyInTheDataGivesWayToTheRealThird) {
+    const TBitMatrix grid = dettest::loadGrid("det_v3_mask0_decoy.txt");
+    THints hints;
+    hints.put(TDecodeHintType::TRY_HARDER);
+    {
+        dettest::TPlacement place{};
+        const TBitMatrix image = dettest::drawSymbol(grid, 4, 0, 10, &place);
+        const auto info = TFinderPatternFinder(image).find(&hints);
+        ASSERT_TRUE(info.has_value());
+        double x, y;
+        place.toImage(3.5, 25.5, x, y); // the real bottom-left pattern is not among the three
+        for (const TFinderPattern* p : {&info->bottomLeft(), &info->topLeft(), &info->topRight()})
+            EXPECT_GT(std::hypot(p->x() - x, p->y() - y), 8.0);
+    }
+    hints.put(TDecodeHintType::QR_FINDER_GEOMETRY);
+    for (const double degrees : {0.0, 90.0, 180.0, 33.0, -120.0}) {
+        SCOPED_TRACE(degrees);
+        dettest::TPlacement place{};
+        const TBitMatrix image = dettest::drawSymbol(grid, 4, degrees, 10, &place);
+        const auto info = TFinderPatternFinder(image).find(&hints);
+        ASSERT_TRUE(info.has_value());
+        double x, y;
+        place.toImage(3.5, 25.5, x, y);
+        expectNear(info->bottomLeft(), x, y, 2.0, "bottom-left");
+        place.toImage(3.5, 3.5, x, y);
+        expectNear(info->topLeft(), x, y, 2.0, "top-left");
+        place.toImage(25.5, 3.5, x, y);
+        expectNear(info->topRight(), x, y, 2.0, "top-right");
+    }
 }

@@ -201,9 +201,10 @@ TEST(ReadBarcodesProgram, EveryPageOfATiffIsReadAndNamed) {
 
     EXPECT_EQ(run({"--fast", "--csv", tiff}).out,
               "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1"
-              ",structured_append_index,structured_append_count,structured_append_id,layers,compact,rune,mode\n" +
-                  tiff + ",1,EAN_8,96385074,,]E4,,0,,,,,,,,\n" + tiff + ",2,QR_CODE," + QR_TEXT +
-                  ",M,]Q1,,0,,,,,,,,\n");
+              ",structured_append_index,structured_append_count,structured_append_id,layers,compact,rune,mode"
+              ",reader_init\n" +
+                  tiff + ",1,EAN_8,96385074,,]E4,,0,,,,,,,,,\n" + tiff + ",2,QR_CODE," + QR_TEXT +
+                  ",M,]Q1,,0,,,,,,,,,\n");
 }
 
 // GS1 content: --gs1 lines show its human-readable form, JSON carries its fields under "gs1" (and
@@ -233,10 +234,10 @@ TEST(ReadBarcodesProgram, Gs1ContentInEveryOutput) {
     const std::vector<std::string> csv = lines(run({"--csv", gs1, plain}).out);
     ASSERT_EQ(csv.size(), 3u);
     EXPECT_EQ(csv[0], "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1,structured_append_"
-                      "index,structured_append_count,structured_append_id,layers,compact,rune,mode");
+                      "index,structured_append_count,structured_append_id,layers,compact,rune,mode,reader_init");
     EXPECT_TRUE(csv[1].starts_with(gs1 + ",1,DATA_MATRIX,01095060001343521720122510ABC123\\x1D21XYZ,,]d2,,"));
-    EXPECT_TRUE(csv[1].ends_with("," + hri + ",,,,,,,")) << csv[1];
-    EXPECT_TRUE(csv[2].ends_with(",]d1,,0,,,,,,,,")) << csv[2];
+    EXPECT_TRUE(csv[1].ends_with("," + hri + ",,,,,,,,")) << csv[1];
+    EXPECT_TRUE(csv[2].ends_with(",]d1,,0,,,,,,,,,")) << csv[2];
 
     // Faulty content keeps its fields and says what is wrong, naming each AI.
     const std::string bad = std::string(TEST_DATA_DIR) + "/gs1/gs1_bad_dm.png";
@@ -247,6 +248,24 @@ TEST(ReadBarcodesProgram, Gs1ContentInEveryOutput) {
     EXPECT_EQ(badJson["text"], badHri);
     EXPECT_EQ(badJson["error"], badError);
     EXPECT_EQ(badJson["elements"].size(), 2u);
+}
+
+// A symbol that programs the reader says so: "reader_init" in JSON (only then), the last CSV column.
+TEST(ReadBarcodesProgram, ReaderInitialisationInJsonAndCsv) {
+    const std::string init = std::string(TEST_DATA_DIR) + "/thorough/init_pdf417.png";
+    const std::string plain = std::string(TEST_DATA_DIR) + "/gs1/plain_dm.png";
+    const std::vector<nlohmann::json> json = jsonLines(run({"--json", init, plain}).out);
+    ASSERT_EQ(json.size(), 2u);
+    EXPECT_EQ(json[0]["symbols"].at(0)["text"], "PROGRAM 42");
+    EXPECT_EQ(json[0]["symbols"].at(0)["reader_init"], true);
+    EXPECT_FALSE(json[1]["symbols"].at(0).contains("reader_init"));
+
+    const std::vector<std::string> csv = lines(run({"--csv", init, plain}).out);
+    ASSERT_EQ(csv.size(), 3u);
+    EXPECT_TRUE(csv[0].ends_with(",mode,reader_init"));
+    EXPECT_TRUE(csv[1].starts_with(init + ",1,PDF417,PROGRAM 42,")) << csv[1];
+    EXPECT_TRUE(csv[1].ends_with(",]L2,,0,,,,,,,,,true")) << csv[1];
+    EXPECT_TRUE(csv[2].ends_with(",]d1,,0,,,,,,,,,")) << csv[2];
 }
 
 TEST(ReadBarcodesProgram, NewlinesCommasAndInvalidUtf8NeverBreakALine) {
@@ -266,10 +285,10 @@ TEST(ReadBarcodesProgram, NewlinesCommasAndInvalidUtf8NeverBreakALine) {
 
     const ProgramRun csv = run({"--fast", "--csv", path});
     EXPECT_EQ(csv.out, "path,page,format,text,ec_level,symbology_identifier,addon,orientation,gs1,structured_append_"
-                       "index,structured_append_count,structured_append_id,layers,compact,rune,mode\n\"" +
+                       "index,structured_append_count,structured_append_id,layers,compact,rune,mode,reader_init\n\"" +
                            shown +
                            "\",1,QR_CODE,\"a,b\\nc\xc3\xbf\xc3\xbe"
-                           "d\",L,]Q1,,0,,,,,,,,\n");
+                           "d\",L,]Q1,,0,,,,,,,,,\n");
 
     const ProgramRun json = run({"--fast", "--json", path});
     ASSERT_EQ(lines(json.out).size(), 1u);

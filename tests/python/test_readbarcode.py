@@ -147,6 +147,13 @@ def test_gs1_content_and_its_fields():
     assert (plain.gs1, plain.gs1_text, plain.gs1_elements, plain.gs1_error) == (False, "", [], "")
 
 
+def test_reader_initialisation_is_marked():
+    symbol, = readbarcode.read(DATA / "thorough" / "init_pdf417.png")
+    assert (symbol.format, symbol.text, symbol.reader_init) == (readbarcode.Format.PDF417, "PROGRAM 42", True)
+    assert readbarcodes_parsed([DATA / "thorough" / "init_pdf417.png"])[0]["symbols"][0]["reader_init"] is True
+    assert readbarcode.read(SAMPLE)[0].reader_init is False
+
+
 def test_no_symbol_is_an_empty_list():
     assert readbarcode.read(numpy.full((40, 60), 255, numpy.uint8)) == []
     assert readbarcode.read(next(p for p in CORPUS if p.name == "checker.png")) == []

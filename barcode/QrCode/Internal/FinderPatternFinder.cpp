@@ -13,6 +13,8 @@ namespace {
 
 constexpr int CENTER_QUORUM = 2;
 constexpr int MAX_MODULES = 97; // a version 20 symbol, the largest that the default row step still finds
+// The most candidates, most often seen first, whose every three symbolLikeThree weighs.
+constexpr size_t MAX_GEOMETRY_CANDIDATES = 24;
 
 void shiftCountsByTwo(std::array<int, 5>& stateCount) {
     stateCount[0] = stateCount[2];
@@ -73,6 +75,10 @@ float TFinderPatternFinder::middleFromRunEnd(const TStateCount& stateCount, int 
 
 std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const THints* hints) {
     const bool tryHarder = hasHint(hints, TDecodeHintType::TRY_HARDER);
+    // Patterns chosen by how they lie are looked for on every row: a pattern in the data may agree
+    // in size with two real ones, and stopping there, or jumping to where the third should be,
+    // would miss the real third one.
+    const bool geometry = hasHint(hints, TDecodeHintType::QR_FINDER_GEOMETRY);
     const int maxI = FImage.height();
     const int maxJ = FImage.width();
 
@@ -116,9 +122,9 @@ std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const THints* hints
                     if (confirmCandidate(stateCount, i, j)) {
                         // Once a pattern is found, look at every other row.
                         iSkip = 2;
-                        if (FHasSkipped) {
+                        if (!geometry && FHasSkipped) {
                             done = confirmedCentersAgree();
-                        } else {
+                        } else if (!geometry) {
                             const int rowSkip = rowSkipEstimate();
                             if (rowSkip > stateCount[2]) {
                                 // Jump over the rows between the first two patterns and end this row.
@@ -147,7 +153,9 @@ std::optional<TFinderPatternInfo> TFinderPatternFinder::find(const THints* hints
         }
     }
 
-    auto patternInfo = chooseBestThree();
+    std::optional<std::array<TFinderPattern, 3>> patternInfo;
+    if (geometry) patternInfo = symbolLikeThree();
+    if (!patternInfo) patternInfo = chooseBestThree();
     if (!patternInfo) return std::nullopt;
     TFinderPatternHelpers::orderBestPatterns(*patternInfo);
     return TFinderPatternInfo(*patternInfo);
@@ -344,6 +352,51 @@ std::optional<std::array<TFinderPattern, 3>> TFinderPatternFinder::chooseBestThr
     }
 
     return std::array<TFinderPattern, 3>{FPossibleCenters[0], FPossibleCenters[1], FPossibleCenters[2]};
+}
+
+std::optional<std::array<TFinderPattern, 3>> TFinderPatternFinder::symbolLikeThree() const {
+    std::vector<const TFinderPattern*> pool;
+    for (const TFinderPattern& pattern : FPossibleCenters) pool.push_back(&pattern);
+    if (pool.size() < 3) return std::nullopt;
+    std::stable_sort(pool.begin(), pool.end(),
+                     [](const TFinderPattern* a, const TFinderPattern* b) { return a->count() > b->count(); });
+    if (pool.size() > MAX_GEOMETRY_CANDIDATES) pool.resize(MAX_GEOMETRY_CANDIDATES);
+
+    // Within a symbol the finder centres are 14 (version 1) to 170 (version 40) modules apart; a
+    // slanted view makes the angle between them up to some 20 degrees off square and one side
+    // shorter than the other.
+    constexpr float MIN_SIDE_MODULES = 10.0f, MAX_SIDE_MODULES = 190.0f, MAX_COSINE = 0.34f, MIN_SIDE_RATIO = 0.6f;
+    constexpr float MAX_SIZE_RATIO = 1.4f;
+    const auto squaredDistance = [](const TFinderPattern* a, const TFinderPattern* b) {
+        const float dx = a->x() - b->x(), dy = a->y() - b->y();
+        return dx * dx + dy * dy;
+    };
+    std::optional<std::array<TFinderPattern, 3>> best;
+    float bestScore = 0;
+    for (size_t i = 0; i < pool.size(); ++i)
+        for (size_t j = i + 1; j < pool.size(); ++j)
+            for (size_t k = j + 1; k < pool.size(); ++k) {
+                const std::array<const TFinderPattern*, 3> three{pool[i], pool[j], pool[k]};
+                const std::array<float, 3> sizes{three[0]->estimatedModuleSize(), three[1]->estimatedModuleSize(),
+                                                 three[2]->estimatedModuleSize()};
+                const auto [smallest, largest] = std::minmax({sizes[0], sizes[1], sizes[2]});
+                if (!(smallest > 0) || !(largest <= MAX_SIZE_RATIO * smallest)) continue;
+                const float module = (sizes[0] + sizes[1] + sizes[2]) / 3.0f;
+                // The two shorter sides meet at the top-left pattern.
+                std::array<float, 3> sides{squaredDistance(three[0], three[1]), squaredDistance(three[0], three[2]),
+                                           squaredDistance(three[1], three[2])};
+                std::sort(sides.begin(), sides.end());
+                const float shortSide = std::sqrt(sides[0]), longSide = std::sqrt(sides[1]);
+                if (!(shortSide >= MIN_SIDE_MODULES * module) || !(longSide <= MAX_SIDE_MODULES * module)) continue;
+                const float cosine = (sides[0] + sides[1] - sides[2]) / (2.0f * shortSide * longSide);
+                const float ratio = shortSide / longSide;
+                if (!(std::abs(cosine) <= MAX_COSINE) || !(ratio >= MIN_SIDE_RATIO)) continue;
+                const float score = std::abs(cosine) + (1.0f - ratio) + (largest - smallest) / largest;
+                if (best && !(score < bestScore)) continue;
+                best = std::array<TFinderPattern, 3>{*three[0], *three[1], *three[2]};
+                bestScore = score;
+            }
+    return best;
 }
 
 } // namespace barcode::qrcode

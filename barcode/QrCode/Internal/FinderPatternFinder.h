@@ -62,7 +62,8 @@ public:
     explicit TFinderPatternFinder(const TBitMatrix& image, TResultPointCallback resultPointCallback = {});
 
     // The three best patterns, ordered; nothing when fewer than three candidates were seen.
-    // TRY_HARDER scans every third row whatever the image height.
+    // TRY_HARDER scans every third row whatever the image height. QR_FINDER_GEOMETRY looks at every
+    // row and takes the three patterns that lie most like a symbol's.
     std::optional<TFinderPatternInfo> find(const THints* hints);
 
     // Candidates recorded so far, in order of first sighting.
@@ -91,6 +92,10 @@ private:
     int rowSkipEstimate();
     bool confirmedCentersAgree() const;
     std::optional<std::array<TFinderPattern, 3>> chooseBestThree();
+    // The three patterns that lie most like a symbol's finder patterns (module sizes alike, a near
+    // right angle between two near equal sides, as many modules apart as a symbol's are); nothing
+    // when no three do.
+    std::optional<std::array<TFinderPattern, 3>> symbolLikeThree() const;
 
     const TBitMatrix& FImage;
     std::vector<TFinderPattern> FPossibleCenters;

@@ -155,7 +155,7 @@ const std::map<std::string, std::string, std::less<>>& converterNames() {
         {"ASCII", "ASCII"},         {"CP20127", "ASCII"},       {"CP28591", "ISO-8859-1"}, {"CP28592", "ISO-8859-2"},
         {"CP28593", "ISO-8859-3"},  {"CP28594", "ISO-8859-4"},  {"CP28595", "ISO-8859-5"}, {"CP28596", "ISO-8859-6"},
         {"CP28597", "ISO-8859-7"},  {"CP28598", "ISO-8859-8"},  {"CP28599", "ISO-8859-9"}, {"CP28603", "ISO-8859-13"},
-        {"CP28605", "ISO-8859-15"},
+        {"CP28605", "ISO-8859-15"}, {"UTF-32BE", "UTF-32BE"},   {"UTF-32LE", "UTF-32LE"},
     };
     return names;
 }
@@ -202,7 +202,7 @@ std::string TStringUtils::convert(std::span<const uint8_t> bytes, const std::str
     if (fromCode.empty()) throw EEncodingError("Invalid encoding name");
     const TIconv converter(fromCode);
     if (!converter.valid()) throw EEncodingError("Invalid encoding name");
-    const size_t codeUnit = fromCode.starts_with("UTF-16") ? 2 : 1;
+    const size_t codeUnit = fromCode.starts_with("UTF-16") ? 2 : fromCode.starts_with("UTF-32") ? 4 : 1;
 
     std::string result;
     result.reserve(bytes.size() * 2);

@@ -91,7 +91,7 @@ struct ScanOptions {
     // Light symbols on a dark ground. Unset: tried in thorough mode, not in fast mode.
     std::optional<bool> inverted;
     bool pure = false;             // the picture holds one unrotated symbol and its quiet zone only
-    std::string characterSet;      // character set of byte content without an ECI; empty: guessed
+    std::string characterSet;      // of bytes without an ECI; empty: ISO-8859-1 (see README), fast mode: guessed
     int maxSymbols = 0;            // 0: every symbol in the picture; 1: stop at the first one found
     bool code39CheckDigit = false; // Code 39: the last character is a mod-43 check digit, verified and removed
     bool code39Extended = false;   // Code 39: full-ASCII pairs
@@ -151,6 +151,9 @@ struct Symbol {
     std::string gs1Text;
     std::vector<Gs1Element> gs1Elements;
     std::string gs1Error; // what is wrong with the content (a check digit, a date), empty when sound
+    // ECI designators of the content that name no character set: the bytes after one are in the
+    // text one character a byte (ISO-8859-1), and are also in `bytes`. Empty for most symbols.
+    std::vector<int> unknownEcis;
 };
 
 class ScanTimeout : public std::runtime_error {

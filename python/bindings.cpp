@@ -200,10 +200,12 @@ PYBIND11_MODULE(_readbarcode, m) {
                     metadata["structured_append_sequence"] = s.structuredAppendSequence;
                     metadata["structured_append_parity"] = s.structuredAppendParity;
                 }
+                if (!s.unknownEcis.empty()) metadata["unknown_ecis"] = s.unknownEcis;
                 return metadata;
             },
             "What else the symbol carries, only the keys that apply: symbology_identifier, addon, country, "
-            "byte_segments, structured_append_sequence, structured_append_parity.")
+            "byte_segments, structured_append_sequence, structured_append_parity, unknown_ecis (ECI values "
+            "that name no character set; the bytes after one are in the text one character a byte).")
         .def("__repr__", [](const barcode::Symbol& s) {
             std::string points;
             for (const barcode::Point& p : s.points)

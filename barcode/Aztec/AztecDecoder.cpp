@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "barcode/Model/CharacterSetECI.h"
 #include "barcode/Common/ReedSolomon/GenericGF.h"
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
-#include "barcode/Model/StringUtils.h"
+#include "barcode/Model/EciText.h"
 
 namespace barcode::aztec {
 
@@ -112,47 +111,6 @@ private:
     size_t FPosition = 0;
 };
 
-// The character set an ECI designator names; raises for one that is not known. GB18030 and
-// UTF-16LE are named here as the shared table does not hold them.
-std::string encodingOfEci(int value) {
-    if (value == 32) return "GB18030";
-    if (value == 33) return "UTF-16LE";
-    const TCharacterSetECI* characterSet = TCharacterSetECI::getCharacterSetECIByValue(value);
-    if (characterSet == nullptr) throw std::invalid_argument("no character set");
-    return characterSet->encodingName();
-}
-
-// Text in the current character set, converted to UTF-8 a run at a time.
-class TTextOut {
-public:
-    void put(uint8_t byte) {
-        FPending.push_back(byte);
-        FEmpty = false;
-    }
-    // Raises for a character set the conversion does not know.
-    void setEncoding(std::string encodingName) {
-        flush();
-        FEncoding = std::move(encodingName);
-    }
-    bool empty() const { return FEmpty; }
-    std::string finish() {
-        flush();
-        return std::move(FText);
-    }
-
-private:
-    void flush() {
-        if (FPending.empty()) return;
-        FText += TStringUtils::convert(FPending, FEncoding);
-        FPending.clear();
-    }
-
-    std::string FText;
-    std::vector<uint8_t> FPending;
-    std::string FEncoding = "ISO-8859-1"; // without an ECI
-    bool FEmpty = true;
-};
-
 // The structured-append header at the start of a message (after M/L U/L): an optional id between
 // two spaces, then the position and the count as letters A.. .
 class TAppendHeader {
@@ -205,17 +163,19 @@ private:
 
 struct TParsed {
     std::string text;
+    std::vector<int> unknownEcis;
     bool gs1 = false;
     bool appended = false;
     TAppendHeader header;
 };
 
-// Raises on malformed data (EBarcodeError from the conversions, or std::exception); the caller
-// turns that into "no result".
+// Raises on malformed data (std::exception); the caller turns that into "no result". The
+// characters of the modes and the bytes of binary shifts are bytes in the character set of the ECI
+// in force, ISO-8859-1 before any.
 std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
     TParsed parsed;
     TBitReader in(bits);
-    TTextOut out;
+    TEciText out;
     // M/L U/L as the first two codes opens a structured-append header.
     if (bits.size() >= 10) {
         TBitReader peek(bits);
@@ -229,7 +189,7 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
             ok = ok && parsed.header.take(c);
             return;
         }
-        out.put(static_cast<uint8_t>(c));
+        out.putByte(static_cast<uint8_t>(c));
     };
     auto putText = [&](std::string_view s) {
         for (char c : s) putChar(c);
@@ -277,7 +237,7 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
                     if (out.empty() && !parsed.gs1)
                         parsed.gs1 = true;
                     else
-                        out.put(0x1D);
+                        out.putText("\x1D"); // FNC1 within the data: the group separator
                 } else {
                     if (in.remaining() < 4 * static_cast<size_t>(n)) break;
                     int value = 0;
@@ -286,8 +246,7 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
                         if (digit < 2 || digit > 11) return std::nullopt;
                         value = value * 10 + digit - 2;
                     }
-                    // Values from 900 on are not character sets; the current one stays.
-                    if (value < 900) out.setEncoding(encodingOfEci(value));
+                    out.setEci(value);
                 }
             }
             continue;
@@ -310,7 +269,7 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
             }
             if (in.remaining() < 8 * static_cast<size_t>(length)) break; // padding ones read as B/S
             if (parsed.header.active()) return std::nullopt;
-            for (int i = 0; i < length; ++i) out.put(static_cast<uint8_t>(in.read(8)));
+            for (int i = 0; i < length; ++i) out.putByte(static_cast<uint8_t>(in.read(8)));
             continue;
         }
         if (code <= 27) {
@@ -336,6 +295,7 @@ std::optional<TParsed> parseBits(const std::vector<uint8_t>& bits) {
         }
     }
     if (!ok || parsed.header.active()) return std::nullopt;
+    parsed.unknownEcis = out.unknownEcis();
     parsed.text = out.finish();
     return parsed;
 }
@@ -353,6 +313,7 @@ std::optional<TAztecContent> contentOf(const std::vector<uint8_t>& bits, std::ve
     if (!parsed || parsed->text.empty()) return std::nullopt;
     TDecoderResult decoded(std::move(rawBytes), std::move(parsed->text), nullptr, std::move(ecLevel));
     decoded.Gs1 = parsed->gs1;
+    decoded.UnknownEcis = std::move(parsed->unknownEcis);
     TSymbolDetails details;
     if (parsed->appended) {
         details.structuredAppendIndex = parsed->header.index();

@@ -3,10 +3,9 @@
 #include <exception>
 #include <span>
 
-#include "barcode/Model/CharacterSetECI.h"
 #include "barcode/Common/ReedSolomon/GenericGF.h"
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
-#include "barcode/Model/StringUtils.h"
+#include "barcode/Model/EciText.h"
 
 namespace barcode::maxicode {
 
@@ -247,19 +246,15 @@ std::string threeDigits(int value) {
 // The text of the data codewords, or nothing for a malformed sequence.
 struct TDataText {
     std::string text;
+    std::vector<int> unknownEcis;
     int saIndex = -1;
     int saCount = 0;
 };
 
+// The code sets' values are bytes in the character set of the ECI in force, ISO-8859-1 before any.
 std::optional<TDataText> decodeData(std::span<const int> data) {
     TDataText out;
-    std::string encoding = TStringUtils::PLATFORM_DEFAULT_ENCODING;
-    std::vector<uint8_t> bytes;
-    const auto flush = [&]() {
-        if (bytes.empty()) return;
-        out.text += TStringUtils::convert(bytes, encoding);
-        bytes.clear();
-    };
+    TEciText bytes;
     int set = 0;       // the latched set
     int shiftSet = -1; // the set of the next `shiftLeft` values
     int shiftLeft = 0;
@@ -281,7 +276,7 @@ std::optional<TDataText> decodeData(std::span<const int> data) {
         if (shiftLeft > 0) --shiftLeft;
         const int code = CODE_SETS.table[activeSet][value & 63];
         if (code >= 0) {
-            bytes.push_back(static_cast<uint8_t>(code));
+            bytes.putByte(static_cast<uint8_t>(code));
             continue;
         }
         switch (code) {
@@ -293,7 +288,7 @@ std::optional<TDataText> decodeData(std::span<const int> data) {
             if (number > 999999999) return std::nullopt;
             std::string digits = std::to_string(number);
             while (digits.size() < 9) digits.insert(digits.begin(), '0');
-            bytes.insert(bytes.end(), digits.begin(), digits.end());
+            bytes.putText(digits);
             break;
         }
         case ECI_CODE: {
@@ -317,10 +312,7 @@ std::optional<TDataText> decodeData(std::span<const int> data) {
             }
             if (i + static_cast<size_t>(more) > n) return std::nullopt;
             for (int k = 0; k < more; ++k) eci = (eci << 6) | data[i++];
-            const TCharacterSetECI* charset = TCharacterSetECI::getECIByValue(eci);
-            if (charset == nullptr) return std::nullopt; // not a character set: refuse
-            flush();
-            encoding = charset->encodingName();
+            bytes.setEci(eci);
             break;
         }
         case SHIFT_A:
@@ -356,7 +348,8 @@ std::optional<TDataText> decodeData(std::span<const int> data) {
         default: return std::nullopt;
         }
     }
-    flush();
+    out.unknownEcis = bytes.unknownEcis();
+    out.text = bytes.finish();
     return out;
 }
 
@@ -438,6 +431,7 @@ std::optional<TMaxiCodeContent> interpretCodewords(const std::array<int, CODEWOR
         if (!secondary) return std::nullopt;
         content.structuredAppendIndex = secondary->saIndex;
         content.structuredAppendCount = secondary->saCount;
+        content.unknownEcis = std::move(secondary->unknownEcis);
 
         if (content.mode == 2 || content.mode == 3) {
             // The structured carrier message: 60 bits, least significant first from the first codeword.

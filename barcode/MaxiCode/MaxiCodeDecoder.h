@@ -25,6 +25,7 @@ struct TMaxiCodeContent {
     int structuredAppendCount = 0;
     int errorsCorrected = 0;
     std::vector<uint8_t> codewords; // the 144 corrected codewords
+    std::vector<int> unknownEcis;   // ECI values that name no character set (see TDecoderResult)
 };
 
 // The codeword index (0..143) times 6 plus the bit (0 = least significant) a module carries, or

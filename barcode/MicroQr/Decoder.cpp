@@ -6,6 +6,7 @@
 #include "barcode/Common/ReedSolomon/GenericGF.h"
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
 #include "barcode/Common/Exceptions.h"
+#include "barcode/Model/StringUtils.h"
 #include "barcode/QrCode/Internal/DataMask.h"
 #include "barcode/QrCode/Internal/DecodedBitStreamParser.h"
 #include "barcode/QrCode/Internal/Mode.h"
@@ -76,8 +77,13 @@ std::optional<TDecoderResult> decodeOriented(const TBitMatrix& grid, const THint
 
     std::vector<uint8_t> data(static_cast<size_t>(dataCodewords));
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(codewords[i]);
+    // Bytes are ISO-8859-1, whatever they look like (Micro QR has no ECI).
+    THints byteHints = hints != nullptr ? *hints : THints();
+    if (byteHints.text(TDecodeHintType::CHARACTER_SET) == nullptr)
+        byteHints.put(TDecodeHintType::CHARACTER_SET, std::string(TStringUtils::PLATFORM_DEFAULT_ENCODING));
+    byteHints.put(TDecodeHintType::DEFINED_CHARACTER_SETS);
     std::optional<TDecoderResult> result = qrcode::TDecodedBitStreamParser::decode(
-        data, qrcode::TBitStreamLayout::microQr(symbol.version), symbol.ecLevel, hints, symbol.dataBits);
+        data, qrcode::TBitStreamLayout::microQr(symbol.version), symbol.ecLevel, &byteHints, symbol.dataBits);
     if (!result || result->Text.empty()) return std::nullopt;
     return result;
 }

@@ -36,6 +36,11 @@ enum class TDecodeHintType {
     // symbol's are taken. Set by the public entry point's thorough scan, not by `readbarcode`'s one
     // pass.
     QR_FINDER_GEOMETRY,
+    // Text as each symbology defines it rather than guessed: byte content without an ECI is
+    // ISO-8859-1 (QR Code: UTF-8 when the bytes are well-formed UTF-8) unless CHARACTER_SET names
+    // another set, every ECI that names a character set converts, and an ECI that names none keeps
+    // its bytes one character a byte. Set by the public entry point, not by `readbarcode`'s scan.
+    DEFINED_CHARACTER_SETS,
 };
 
 // The value stored under NEED_RESULT_POINT_CALLBACK.

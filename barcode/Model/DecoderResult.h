@@ -22,6 +22,9 @@ struct TDecoderResult {
     std::string Text;
     // FNC1 in first position: the text holds GS1 element strings (after a leading GS, if any).
     bool Gs1 = false;
+    // ECI values of the content that name no character set; the bytes after them are in the text
+    // one character a byte.
+    std::vector<int> UnknownEcis;
 
     // Raises "Text or rawbytes cannot be nil or empty" when both are empty.
     TDecoderResult(std::vector<uint8_t> rawBytes, std::string text, IByteSegments byteSegments, std::string ecLevel,

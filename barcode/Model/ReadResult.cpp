@@ -27,6 +27,12 @@ std::unique_ptr<TReadResult> TReadResult::fromDecoderResult(TDecoderResult&& dec
     if (decoded.Gs1)
         result->putMetaData(TResultMetadataType::GS1_ELEMENT_STRING,
                             TResultMetaData::createStringMetadata(std::move(elementString)));
+    if (!decoded.UnknownEcis.empty()) {
+        std::string values;
+        for (int value : decoded.UnknownEcis) values += (values.empty() ? "" : " ") + std::to_string(value);
+        result->putMetaData(TResultMetadataType::UNKNOWN_ECIS,
+                            TResultMetaData::createStringMetadata(std::move(values)));
+    }
     if (decoded.structuredAppend()) {
         result->putMetaData(TResultMetadataType::STRUCTURED_APPEND_SEQUENCE,
                             TResultMetaData::createIntegerMetadata(decoded.StructuredAppendSequenceNumber));

@@ -26,6 +26,8 @@ enum class TResultMetadataType {
     // GS1 content (FNC1 in first position): the element string with GS separators, without the
     // symbology's prefix or leading FNC1, whatever the text shows.
     GS1_ELEMENT_STRING,
+    // ECI values of the content that name no character set, in decimal, separated by spaces.
+    UNKNOWN_ECIS,
 };
 
 // One metadata value: text, a 32-bit integer or the byte segments.

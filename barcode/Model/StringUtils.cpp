@@ -202,7 +202,7 @@ std::string TStringUtils::convert(std::span<const uint8_t> bytes, const std::str
     if (fromCode.empty()) throw EEncodingError("Invalid encoding name");
     const TIconv converter(fromCode);
     if (!converter.valid()) throw EEncodingError("Invalid encoding name");
-    const size_t codeUnit = fromCode.starts_with("UTF-16") ? 2 : 1;
+    const size_t codeUnit = fromCode.starts_with("UTF-16") ? 2 : fromCode.starts_with("UTF-32") ? 4 : 1;
 
     std::string result;
     result.reserve(bytes.size() * 2);

@@ -5,9 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "barcode/Model/CharacterSetECI.h"
-#include "barcode/Common/Exceptions.h"
-#include "barcode/Model/StringUtils.h"
+#include "barcode/Model/EciText.h"
 
 namespace barcode::pdf417 {
 
@@ -36,35 +34,6 @@ constexpr std::string_view kMixed = "0123456789&\r\t,:#-.$/+%*=^";
 constexpr std::string_view kPunctuation = ";<>@[\\]_`~!\r\t,:\n-.$/\"|*()?{}'";
 
 enum class TSubMode { Alpha, Lower, Mixed, Punctuation };
-
-// Text decoded so far, bytes in the character set in force, converted when that set changes.
-class TTextBuilder {
-public:
-    void push(uint8_t byte) { FPending.push_back(byte); }
-    // False when the bytes do not convert.
-    bool setCharacterSet(const TCharacterSetECI* characterSet) {
-        if (!flush()) return false;
-        FCharacterSet = characterSet;
-        return true;
-    }
-    bool flush() {
-        if (FPending.empty()) return true;
-        try {
-            FText += TStringUtils::convert(FPending, FCharacterSet != nullptr ? FCharacterSet->encodingName()
-                                                                              : std::string("ISO-8859-1"));
-        } catch (const EBarcodeError&) {
-            return false;
-        }
-        FPending.clear();
-        return true;
-    }
-    const std::string& text() const { return FText; }
-
-private:
-    std::vector<uint8_t> FPending;
-    const TCharacterSetECI* FCharacterSet = nullptr;
-    std::string FText;
-};
 
 // The decimal digits of a group of numeric-compaction codewords (base 900), leading "1" removed;
 // empty when the group does not start with that "1".
@@ -118,27 +87,26 @@ public:
             case NUMERIC_LATCH: FMode = cw; break;
             case BYTE_SHIFT:
                 if (FPos >= size() || FData[static_cast<size_t>(FPos)] > 255) return false;
-                FBuilder.push(static_cast<uint8_t>(FData[static_cast<size_t>(FPos++)]));
+                FBuilder.putByte(static_cast<uint8_t>(FData[static_cast<size_t>(FPos++)]));
                 break;
-            case ECI_CHARSET: {
-                if (FPos >= size()) return false;
-                const TCharacterSetECI* set = nullptr;
-                try {
-                    set = TCharacterSetECI::getCharacterSetECIByValue(FData[static_cast<size_t>(FPos++)]);
-                } catch (const EBarcodeError&) {
-                    return false;
+            // ECI designators: a value below 900 in one codeword, general-purpose values from 900 in
+            // two, user-defined ones from 810900 in one.
+            case ECI_CHARSET:
+            case ECI_GENERAL:
+            case ECI_USER: {
+                const int count = cw == ECI_GENERAL ? 2 : 1;
+                if (FPos + count > size()) return false;
+                int value = 0;
+                for (int k = 0; k < count; ++k) {
+                    const int part = FData[static_cast<size_t>(FPos++)];
+                    if (part >= TEXT_LATCH) return false;
+                    value = value * 900 + part;
                 }
-                if (set == nullptr || !FBuilder.setCharacterSet(set)) return false;
+                if (cw == ECI_GENERAL) value += 900;
+                if (cw == ECI_USER) value += 810900;
+                FBuilder.setEci(value);
                 break;
             }
-            case ECI_GENERAL:
-                FPos += 2;
-                if (FPos > size()) return false;
-                break;
-            case ECI_USER:
-                FPos += 1;
-                if (FPos > size()) return false;
-                break;
             case MACRO_BLOCK:
                 // The control block ends the data.
                 if (!macro()) return false;
@@ -157,10 +125,12 @@ public:
                 return false;
             }
         }
-        return FBuilder.flush();
+        return true;
     }
 
-    const std::string& result() const { return FBuilder.text(); }
+    // The text; called once, after run().
+    std::string result() { return FBuilder.finish(); }
+    std::vector<int> unknownEcis() const { return FBuilder.unknownEcis(); }
     int index = -1;
     int count = 0;
     std::string fileId;
@@ -178,9 +148,9 @@ private:
         case TSubMode::Alpha:
         case TSubMode::Lower:
             if (value < 26) {
-                FBuilder.push(static_cast<uint8_t>((mode == TSubMode::Alpha ? 'A' : 'a') + value));
+                FBuilder.putByte(static_cast<uint8_t>((mode == TSubMode::Alpha ? 'A' : 'a') + value));
             } else if (value == 26) {
-                FBuilder.push(' ');
+                FBuilder.putByte(' ');
             } else if (shifted) {
                 return false; // a shifted character that is itself a switch
             } else if (value == 27) {
@@ -199,9 +169,9 @@ private:
             return true;
         case TSubMode::Mixed:
             if (value < 25) {
-                FBuilder.push(static_cast<uint8_t>(kMixed[static_cast<size_t>(value)]));
+                FBuilder.putByte(static_cast<uint8_t>(kMixed[static_cast<size_t>(value)]));
             } else if (value == 26) {
-                FBuilder.push(' ');
+                FBuilder.putByte(' ');
             } else if (shifted) {
                 return false;
             } else if (value == 25) {
@@ -217,7 +187,7 @@ private:
             return true;
         case TSubMode::Punctuation:
             if (value < 29) {
-                FBuilder.push(static_cast<uint8_t>(kPunctuation[static_cast<size_t>(value)]));
+                FBuilder.putByte(static_cast<uint8_t>(kPunctuation[static_cast<size_t>(value)]));
             } else if (!shifted) {
                 FSubMode = TSubMode::Alpha;
             }
@@ -247,11 +217,11 @@ private:
             uint64_t value = 0;
             for (size_t i = 0; i < 5; ++i) value = value * 900 + static_cast<uint64_t>(run[g * 5 + i]);
             if (value >= (uint64_t{1} << 48)) return false;
-            for (int shift = 40; shift >= 0; shift -= 8) FBuilder.push(static_cast<uint8_t>(value >> shift));
+            for (int shift = 40; shift >= 0; shift -= 8) FBuilder.putByte(static_cast<uint8_t>(value >> shift));
         }
         for (size_t i = groups * 5; i < n; ++i) {
             if (run[i] > 255) return false;
-            FBuilder.push(static_cast<uint8_t>(run[i]));
+            FBuilder.putByte(static_cast<uint8_t>(run[i]));
         }
         return true;
     }
@@ -261,7 +231,7 @@ private:
         auto flushGroup = [&]() {
             const std::string digits = numericGroup(group);
             if (digits.empty()) return false;
-            for (char c : digits) FBuilder.push(static_cast<uint8_t>(c));
+            for (char c : digits) FBuilder.putByte(static_cast<uint8_t>(c));
             group.clear();
             return true;
         };
@@ -328,7 +298,7 @@ private:
     TSubMode FSubMode = TSubMode::Alpha;
     bool FShift = false;
     TSubMode FShiftMode = TSubMode::Alpha;
-    TTextBuilder FBuilder;
+    TEciText FBuilder; // bytes in the character set of the ECI in force, ISO-8859-1 before any
 };
 
 } // namespace
@@ -348,7 +318,10 @@ std::optional<TPdf417Content> decodeCodewords(std::vector<int> codewords, const 
         data.assign(codewords.begin() + 1, codewords.begin() + dataCount);
     }
     TDataDecoder decoder(data);
-    if (!decoder.run() || decoder.result().empty()) return std::nullopt;
+    if (!decoder.run()) return std::nullopt;
+    std::vector<int> unknownEcis = decoder.unknownEcis();
+    std::string text = decoder.result();
+    if (text.empty()) return std::nullopt;
 
     std::string level;
     if (micro) {
@@ -358,7 +331,8 @@ std::optional<TPdf417Content> decodeCodewords(std::vector<int> codewords, const 
             if (ecCodewords == 2 << l) level = std::to_string(l);
         if (level.empty()) return std::nullopt;
     }
-    TPdf417Content content{TDecoderResult({}, decoder.result(), nullptr, level), {}};
+    TPdf417Content content{TDecoderResult({}, std::move(text), nullptr, level), {}};
+    content.decoded.UnknownEcis = std::move(unknownEcis);
     content.details.structuredAppendIndex = decoder.index;
     content.details.structuredAppendCount = decoder.count;
     content.details.structuredAppendId = decoder.fileId;

@@ -112,10 +112,11 @@ std::optional<TDecoderResult> decodeRmqrGrid(const TBitMatrix& grid, const THint
         data.insert(data.end(), block.begin(), block.begin() + dataIn(b));
     }
 
-    // Bytes without an ECI are ISO-8859-1 here, whatever they look like.
+    // Bytes without an ECI are ISO-8859-1 here, whatever they look like, and every ECI converts.
     THints byteHints = hints != nullptr ? *hints : THints();
     if (byteHints.text(TDecodeHintType::CHARACTER_SET) == nullptr)
         byteHints.put(TDecodeHintType::CHARACTER_SET, std::string(TStringUtils::PLATFORM_DEFAULT_ENCODING));
+    byteHints.put(TDecodeHintType::DEFINED_CHARACTER_SETS);
     try {
         return qrcode::TDecodedBitStreamParser::decode(data, rmqrLayout(*version), format->highEc ? "H" : "M",
                                                        &byteHints);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -289,6 +290,8 @@ THints hintsFor(const ScanOptions& options) {
     }
     if (!options.eanAddons.empty()) hints.put(TDecodeHintType::ALLOWED_EAN_EXTENSIONS, options.eanAddons);
     if (!options.itfLengths.empty()) hints.put(TDecodeHintType::ALLOWED_LENGTHS, options.itfLengths);
+    // The fast mode reads text as `readbarcode` does.
+    if (options.mode == ScanMode::Thorough) hints.put(TDecodeHintType::DEFINED_CHARACTER_SETS);
     return hints;
 }
 
@@ -338,6 +341,10 @@ std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& opt
         }
         if (IByteSegments segments = metadata->getByteSegments(TResultMetadataType::BYTE_SEGMENTS))
             for (int i = 0; i < segments->count(); ++i) symbol.byteSegments.push_back((*segments)[i]);
+        if (const std::string* values = metadata->getString(TResultMetadataType::UNKNOWN_ECIS)) {
+            std::istringstream in(*values);
+            for (int value = 0; in >> value;) symbol.unknownEcis.push_back(value);
+        }
     }
     if (const std::optional<std::string> elementString = gs1ElementString(symbol, result.resultMetaData())) {
         const TGs1Content content = parseGs1(*elementString);

@@ -42,8 +42,9 @@ TBarcodeFormat toBarcodeFormat(Format format);
 std::optional<Format> fromBarcodeFormat(TBarcodeFormat format);
 
 // The decode hints that the options ask for (formats, character set, Code 39, GS1, ITF, add-ons,
-// pure, inversion), and in thorough mode FULL_CONTENT and the QR finder patterns chosen by how they
-// lie. TRY_HARDER is never set here: each stage decides how hard it looks.
+// pure, inversion), and in thorough mode FULL_CONTENT, the QR finder patterns chosen by how they
+// lie and text in the character sets the symbologies define rather than in guessed ones.
+// TRY_HARDER is never set here: each stage decides how hard it looks.
 THints hintsFor(const ScanOptions& options);
 
 // True when the options let `format` be reported.

@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
               "CD"},
         TCase{"controls", true, 2, "tab\there\r\nnul\x01\x1d\x7f^_`|~"}, TCase{"eci_utf8", true, 2, "Grüße, ΑΒΓ"},
         TCase{"eci_greek", true, 2, "ΑΒΓ αβγ"}, TCase{"eci_cyrillic", true, 2, "Привет мир"},
-        TCase{"eci_sjis", true, 2, "テスト漢字abc"}, TCase{"eci_utf16le", true, 4, "UTF16 Ωmega"}),
+        TCase{"eci_sjis", true, 2, "テスト漢字abc"}, TCase{"eci_utf16le", true, 4, "UTF16 Ωmega"},
+        TCase{"eci_utf32", true, 4, "UTF32 y"}),
     [](const auto& info) { return std::string(info.param.fixture); });
 
 TEST(AztecDecoder, Gs1FlagOpensTheMessageAndLaterFlagsAreGroupSeparators) {
@@ -200,8 +201,6 @@ TEST(AztecDecoder, RefusesMalformedSymbols) {
     EXPECT_FALSE(with(true, 5, 1));
     EXPECT_EQ(symbolSide(true, 5), 0);
     EXPECT_EQ(symbolSide(false, 33), 0);
-    // UTF-32 text: a character set the text conversion does not know.
-    EXPECT_FALSE(decodeSymbol(symbolOf("eci_utf32")));
     // An empty grid: every codeword zero is a codeword of the code, but not a stuffed one.
     TAztecSymbol blank{TBitMatrix(15), true, 1, 3};
     EXPECT_FALSE(decodeSymbol(blank));
@@ -311,8 +310,10 @@ TEST(AztecDecoder, BitStreams) {
          "\xC3\xA9"},
         {"FLG(7) is reserved", bitsOf({{2, 5}, {0, 5}, {0, 5}, {7, 3}, {2, 5}}), std::nullopt},
         {"an ECI digit outside 0..9", bitsOf({{0, 5}, {0, 5}, {1, 3}, {12, 4}, {2, 5}}), std::nullopt},
-        {"an ECI of no character set", bitsOf({{0, 5}, {0, 5}, {3, 3}, {2 + 8, 4}, {2 + 9, 4}, {2 + 9, 4}, {2, 5}}),
-         std::nullopt},
+        {"ECI 899 is binary data, a character a byte",
+         bitsOf({{0, 5}, {0, 5}, {3, 3}, {2 + 8, 4}, {2 + 9, 4}, {2 + 9, 4}, {31, 5}, {1, 5}, {0xE9, 8}}), "\xC3\xA9"},
+        {"an ECI of no character set keeps the bytes",
+         bitsOf({{0, 5}, {0, 5}, {2, 3}, {2 + 1, 4}, {2 + 9, 4}, {31, 5}, {1, 5}, {0xE9, 8}}), "\xC3\xA9"},
         {"structured append header without its count", bitsOf({{29, 5}, {29, 5}, {2, 5}}), std::nullopt},
         {"structured append header with a count below the position", bitsOf({{29, 5}, {29, 5}, {4, 5}, {3, 5}, {2, 5}}),
          std::nullopt},
@@ -326,6 +327,10 @@ TEST(AztecDecoder, BitStreams) {
         EXPECT_EQ(content->decoded.Text, *s.text) << s.what;
         EXPECT_EQ(content->decoded.Gs1, s.gs1) << s.what;
     }
+    // The value of an ECI that names no character set is told with the result.
+    const auto unknown = decodeBits(bitsOf({{0, 5}, {0, 5}, {2, 3}, {2 + 1, 4}, {2 + 9, 4}, {2, 5}}));
+    ASSERT_TRUE(unknown.has_value());
+    EXPECT_EQ(unknown->decoded.UnknownEcis, std::vector<int>{19});
 }
 
 TEST(AztecDecoder, Runes) {

@@ -178,3 +178,23 @@ TEST(MaxiCodeDecoder, ModuleMapCoversEveryCodewordBitOnce) {
     // Odd rows have 29 modules.
     for (int r = 1; r < GRID_HEIGHT; r += 2) EXPECT_EQ(moduleBit(r, 29), -1);
 }
+
+// Mode 4 codewords taken as correct: ECI 899 (binary data) reads its bytes one character a byte;
+// ECI 1000 names no character set: the bytes are kept and the value told.
+TEST(MaxiCodeDecoder, EciOfNoCharacterSetKeepsTheBytes) {
+    const struct {
+        int first, second; // the two-codeword ECI designator
+        std::vector<int> unknownEcis;
+    } cases[] = {{32 + 14, 3, {}}, {32 + 15, 40, {1000}}};
+    for (const auto& c : cases) {
+        std::array<int, CODEWORD_COUNT> codewords{};
+        codewords.fill(33); // padding
+        codewords[0] = 4;
+        const int data[] = {27, c.first, c.second, 1, 2}; // ECI, then "AB" in code set A
+        for (size_t k = 0; k < std::size(data); ++k) codewords[1 + k] = data[k];
+        const auto content = interpretCodewords(codewords);
+        ASSERT_TRUE(content.has_value());
+        EXPECT_EQ(content->text, "AB");
+        EXPECT_EQ(content->unknownEcis, c.unknownEcis);
+    }
+}

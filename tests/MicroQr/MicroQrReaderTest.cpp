@@ -43,10 +43,11 @@ TEST(MicroQrReaderTest, ReadsEveryVersionModeAndLevel) {
         {"m4l_mixed.png", "Mixed 2024 TEXT", "L"},
         {"segno_m1_numeric.png", "2024", ""},
         {"segno_m3m_byte.png", "Fj 900", "M"},
+        // segno wrote テスト as its Shift JIS bytes in byte mode, which are ISO-8859-1 there.
         {"segno_m4m_mixed.png",
-         "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88"
-         "1234567",
-         "M"}, // テスト in kanji mode
+         "\xC2\x83"
+         "e\xC2\x83X\xC2\x83g1234567",
+         "M"},
         {"m2l_numeric_rot90.png", "31415926", "L"},
         {"m3l_rot30.png", "ROTATED 30", "L"},
     };

@@ -215,11 +215,17 @@ TEST(Pdf417Decoder, CharacterSetDesignators) {
          "\xCE\xB1"
          "AB"},                                                      // ISO-8859-7 through a byte shift
         {{901, 0xE9, 927, 26, 901, 0xC3, 0xA9}, "\xC3\xA9\xC3\xA9"}, // Latin-1 before the designator
-        {{926, 5, 5, 925, 3, 1}, "AB"},                              // other designators are skipped
+        {{927, 899, 1}, "AB"},                                       // binary data
+        {{927, 33, 901, 'A', 0, 0xE9, 0}, "A\xC3\xA9"},              // UTF-16LE
+        {join({{927, 35, 901}, byteCodewords(std::string("\x00\xF6\x01\x00\x41\x00\x00\x00", 8))}), "\xF0\x9F\x98\x80"
+                                                                                                    "A"}, // UTF-32LE
+        {{926, 5, 5, 925, 3, 1}, "AB"}, // designators of no character set: the bytes are kept
+        {{927, 20, 901, 0x93, 0x5F, 927, 3, 901, 0xE9}, "\xE7\x82\xB9\xC3\xA9"}, // Shift JIS, then Latin-1
     };
     for (const auto& [data, text] : cases) EXPECT_EQ(decodedText(data), text);
-    EXPECT_EQ(decodedText({927, 899, 1}), "<none>"); // an unknown character set
     EXPECT_EQ(decodedText({1, 927}), "<none>");
+    EXPECT_EQ(decodedText({1, 926, 5}), "<none>");
+    EXPECT_EQ(decodedText({1, 927, 900, 1}), "<none>"); // a command codeword is no value
 }
 
 TEST(Pdf417Decoder, MacroControlBlockIsNotText) {

@@ -206,6 +206,76 @@ TEST(QrDecodedBitStreamParserTest, EciDesignatorForms) {
     EXPECT_THROW(decode(TBitWriter().put(7, 4).put(0x83, 8).put(0x83, 8).put(0, 4)), EListError); // 899
 }
 
+// With DEFINED_CHARACTER_SETS (the thorough scan): bytes without an ECI are ISO-8859-1 or
+// well-formed UTF-8, never a guess; every ECI that names a character set converts, and one that
+// names none keeps the bytes and is told.
+TEST(QrDecodedBitStreamParserTest, DefinedCharacterSets) {
+    THints defined;
+    defined.put(TDecodeHintType::DEFINED_CHARACTER_SETS);
+    const auto read = [&defined](const TBitWriter& w) { return decode(w, 1, &defined); };
+    const auto byteSegment = [](TBitWriter& w, const std::string& bytes) -> TBitWriter& {
+        return w.put(4, 4).put(static_cast<uint32_t>(bytes.size()), 8).bytes(bytes);
+    };
+    struct Case {
+        int eci; // -1: none
+        std::string bytes, text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {-1, "\xB0", "\xC2\xB0"},                                     // °, not a half-width katakana
+             {-1, "\xE6\x81\xE5", "\xC3\xA6\xC2\x81\xC3\xA5"},             // no U+FFFD
+             {-1, "\xE5\xEB\x89O", "\xC3\xA5\xC3\xAB\xC2\x89O"},           // Shift JIS bytes a guess took for UTF-8
+             {-1, "Gr\xC3\xBC\xC3\x9F", "Gr\xC3\xBC\xC3\x9F"},             // well-formed UTF-8
+             {31, "\x81\x40", "\xE4\xB8\x82"},                             // GBK
+             {32, "\x81\x30\x81\x30", "\xC2\x80"},                         // GB 18030
+             {33, std::string("A\0001\000", 4), "A1"},                     // UTF-16LE
+             {34, std::string("\0\0\0A", 4), "A"},                         // UTF-32BE
+             {35, std::string("\x00\xF6\x01\x00", 4), "\xF0\x9F\x98\x80"}, // UTF-32LE
+             {899, "\xE9", "\xC3\xA9"},                                    // binary data
+         }) {
+        TBitWriter w;
+        if (c.eci >= 128)
+            w.put(7, 4).put(static_cast<uint32_t>(0x8000 | c.eci), 16);
+        else if (c.eci >= 0)
+            w.put(7, 4).put(static_cast<uint32_t>(c.eci), 8);
+        byteSegment(w, c.bytes).put(0, 4);
+        const auto result = read(w);
+        ASSERT_TRUE(result) << c.eci;
+        EXPECT_EQ(result->Text, c.text) << c.eci;
+        EXPECT_TRUE(result->UnknownEcis.empty()) << c.eci;
+    }
+
+    // A UTF-16 character split over two byte segments, then digits between characters.
+    TBitWriter split;
+    split.put(7, 4).put(25, 8);
+    byteSegment(split, std::string("\x04", 1));
+    byteSegment(split, std::string("\x10", 1)).put(1, 4).put(2, 10).put(42, 7);
+    byteSegment(split, std::string("\x00\x42", 2)).put(0, 4);
+    const auto joined = read(split);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->Text, "\xD0\x90"
+                            "42B");
+
+    // 19 is unassigned and 1000 (a three-byte designator) no character set: bytes kept, values told.
+    TBitWriter unknown;
+    unknown.put(7, 4).put(19, 8);
+    byteSegment(unknown, "\xE9");
+    unknown.put(7, 4).put(0xC0, 8).put(1000, 16);
+    byteSegment(unknown, "\xFF").put(0, 4);
+    const auto kept = read(unknown);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Text, "\xC3\xA9\xC3\xBF");
+    EXPECT_EQ(kept->UnknownEcis, (std::vector<int>{19, 1000}));
+    // A first byte 111xxxxx is still no designator.
+    EXPECT_FALSE(read(TBitWriter().put(7, 4).put(0xE0, 8).put(0, 8)));
+    // The CHARACTER_SET hint still names the set of bytes without an ECI.
+    defined.put(TDecodeHintType::CHARACTER_SET, std::string("Shift_JIS"));
+    TBitWriter sjis;
+    byteSegment(sjis, "\x82\xA0").put(0, 4);
+    const auto named = read(sjis);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->Text, "\xE3\x81\x82");
+}
+
 TEST(QrDecodedBitStreamParserTest, StructuredAppend) {
     TBitWriter w;
     w.put(3, 4).put(0x12, 8).put(0x34, 8).put(1, 4).put(1, 10).put(5, 4).put(0, 4);

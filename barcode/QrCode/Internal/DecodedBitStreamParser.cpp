@@ -2,12 +2,13 @@
 
 #include <vector>
 
+#include "barcode/Common/Exceptions.h"
+#include "barcode/Common/Unicode.h"
 #include "barcode/Model/BitSource.h"
 #include "barcode/Model/CharacterSetECI.h"
-#include "barcode/Common/Unicode.h"
-#include "barcode/Common/Exceptions.h"
-#include "barcode/QrCode/Internal/Mode.h"
+#include "barcode/Model/EciText.h"
 #include "barcode/Model/StringUtils.h"
+#include "barcode/QrCode/Internal/Mode.h"
 
 namespace barcode::qrcode {
 
@@ -31,7 +32,64 @@ std::optional<std::string> convertBytes(std::span<const uint8_t> bytes, const st
     }
 }
 
-bool decodeNumericSegment(TBitSource& bits, std::string& result, int count) {
+// The text of the segments. `readbarcode`'s scan converts each byte segment on its own, in the
+// character set of the ECI in force or in a guessed one, and gives up on an ECI that names no
+// character set of its table. With DEFINED_CHARACTER_SETS the text is a TEciText: bytes without an
+// ECI are ISO-8859-1, or UTF-8 when they are well-formed UTF-8, and no ECI ends the stream.
+class TSegmentText {
+public:
+    explicit TSegmentText(const THints* hints)
+        : FHints(hints), FDefined(hasHint(hints, TDecodeHintType::DEFINED_CHARACTER_SETS)),
+          FEciText(plainCharacterSet(hints), true) {}
+
+    bool empty() const { return FDefined ? FEciText.empty() : FText.empty(); }
+    void append(std::string_view text) {
+        if (FDefined)
+            FEciText.putText(text);
+        else
+            FText += text;
+    }
+    // False when the bytes do not convert.
+    bool appendBytes(std::span<const uint8_t> bytes) {
+        if (FDefined) {
+            FEciText.putBytes(bytes);
+            return true;
+        }
+        const std::string encoding =
+            FCharacterSet != nullptr ? FCharacterSet->encodingName() : TStringUtils::guessEncoding(bytes, FHints);
+        const auto text = convertBytes(bytes, encoding);
+        if (!text) return false;
+        FText += *text;
+        return true;
+    }
+    // False when the stream cannot go on; raises EListError for an unregistered value below 900
+    // in `readbarcode`'s way.
+    bool setEci(int value) {
+        if (FDefined) {
+            FEciText.setEci(value);
+            return true;
+        }
+        FCharacterSet = TCharacterSetECI::getCharacterSetECIByValue(value);
+        return FCharacterSet != nullptr;
+    }
+    std::string finish() { return FDefined ? FEciText.finish() : std::move(FText); }
+    std::vector<int> unknownEcis() const { return FDefined ? FEciText.unknownEcis() : std::vector<int>{}; }
+
+private:
+    static std::string plainCharacterSet(const THints* hints) {
+        const std::string* name = hints != nullptr ? hints->text(TDecodeHintType::CHARACTER_SET) : nullptr;
+        return name != nullptr ? *name : std::string();
+    }
+
+    const THints* FHints;
+    bool FDefined;
+    std::string FText;
+    const TCharacterSetECI* FCharacterSet = nullptr;
+    TEciText FEciText;
+};
+
+bool decodeNumericSegment(TBitSource& bits, TSegmentText& out, int count) {
+    std::string result;
     auto appendDigits = [&result](int value, int digits) {
         char buffer[3];
         for (int i = digits - 1; i >= 0; --i) {
@@ -58,10 +116,11 @@ bool decodeNumericSegment(TBitSource& bits, std::string& result, int count) {
         if (digit >= 10) return false;
         appendDigits(digit, 1);
     }
+    out.append(result);
     return true;
 }
 
-bool decodeAlphanumericSegment(TBitSource& bits, std::string& result, int count, bool fc1InEffect) {
+bool decodeAlphanumericSegment(TBitSource& bits, TSegmentText& out, int count, bool fc1InEffect) {
     std::string segment;
     while (count > 1) {
         if (bits.available() < 11) return false;
@@ -75,10 +134,11 @@ bool decodeAlphanumericSegment(TBitSource& bits, std::string& result, int count,
         segment += toAlphaNumericChar(bits.readBits(6));
     }
     if (!fc1InEffect) {
-        result += segment;
+        out.append(segment);
         return true;
     }
     // Under FNC1 a doubled "%" stands for "%" and a lone one for the group separator.
+    std::string result;
     for (size_t i = 0; i < segment.size(); ++i) {
         if (segment[i] != '%') {
             result += segment[i];
@@ -89,19 +149,15 @@ bool decodeAlphanumericSegment(TBitSource& bits, std::string& result, int count,
             appendCodePoint(result, GROUP_SEPARATOR);
         }
     }
+    out.append(result);
     return true;
 }
 
-bool decodeByteSegment(TBitSource& bits, std::string& result, int count, const TCharacterSetECI* currentCharacterSet,
-                       TByteSegments& byteSegments, const THints* hints) {
+bool decodeByteSegment(TBitSource& bits, TSegmentText& out, int count, TByteSegments& byteSegments) {
     if (static_cast<int64_t>(count) * 8 > bits.available()) return false;
     std::vector<uint8_t> readBytes(static_cast<size_t>(count));
     for (uint8_t& b : readBytes) b = static_cast<uint8_t>(bits.readBits(8));
-    const std::string encoding = currentCharacterSet != nullptr ? currentCharacterSet->encodingName()
-                                                                : TStringUtils::guessEncoding(readBytes, hints);
-    const auto text = convertBytes(readBytes, encoding);
-    if (!text) return false;
-    result += *text;
+    if (!out.appendBytes(readBytes)) return false;
     byteSegments.add(std::move(readBytes));
     return true;
 }
@@ -117,7 +173,7 @@ struct TDoubleByteMode {
 constexpr TDoubleByteMode KANJI_CODING{0xC0, 0x1F00, 0x8140, 0xC140, TStringUtils::SHIFT_JIS};
 constexpr TDoubleByteMode HANZI_CODING{0x60, 0x0A00, 0xA1A1, 0xA6A1, TStringUtils::GB2312};
 
-bool decodeDoubleByteSegment(TBitSource& bits, std::string& result, int count, const TDoubleByteMode& coding) {
+bool decodeDoubleByteSegment(TBitSource& bits, TSegmentText& out, int count, const TDoubleByteMode& coding) {
     if (static_cast<int64_t>(count) * 13 > bits.available()) return false;
     std::vector<uint8_t> buffer;
     buffer.reserve(2 * static_cast<size_t>(count));
@@ -130,7 +186,7 @@ bool decodeDoubleByteSegment(TBitSource& bits, std::string& result, int count, c
     }
     const auto text = convertBytes(buffer, coding.encoding);
     if (!text) return false;
-    result += *text;
+    out.append(*text);
     return true;
 }
 
@@ -154,12 +210,10 @@ std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const ui
                                                               const std::string& ecLevelName, const THints* hints,
                                                               int bitCount) {
     TBitSource bits = bitCount < 0 ? TBitSource(bytes) : TBitSource(bytes, bitCount);
-    std::string result;
-    result.reserve(50);
+    TSegmentText text(hints);
     auto byteSegments = std::make_shared<TByteSegments>();
     int symbolSequence = -1;
     int parityData = -1;
-    const TCharacterSetECI* currentCharacterSet = nullptr;
     bool fc1InEffect = false;
     bool gs1 = false; // FNC1 in first position, before any data
 
@@ -188,32 +242,31 @@ std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const ui
             const TMode& mode = readMode(bits);
             if (mode == TMode::TERMINATOR) break;
             if (mode == TMode::FNC1_FIRST_POSITION || mode == TMode::FNC1_SECOND_POSITION) {
-                if (mode == TMode::FNC1_FIRST_POSITION && result.empty()) gs1 = true;
+                if (mode == TMode::FNC1_FIRST_POSITION && text.empty()) gs1 = true;
                 fc1InEffect = true;
             } else if (mode == TMode::STRUCTURED_APPEND) {
                 if (bits.available() < 16) return std::nullopt;
                 symbolSequence = bits.readBits(8);
                 parityData = bits.readBits(8);
             } else if (mode == TMode::ECI) {
-                currentCharacterSet = TCharacterSetECI::getCharacterSetECIByValue(parseECIValue(bits));
-                if (currentCharacterSet == nullptr) return std::nullopt;
+                if (!text.setEci(parseECIValue(bits))) return std::nullopt;
             } else if (mode == TMode::HANZI) {
                 const int subset = bits.readBits(4);
                 const int count = readCount(bits, mode);
                 constexpr int GB2312_SUBSET = 1;
-                if (subset == GB2312_SUBSET && !decodeDoubleByteSegment(bits, result, count, HANZI_CODING))
+                if (subset == GB2312_SUBSET && !decodeDoubleByteSegment(bits, text, count, HANZI_CODING))
                     return std::nullopt;
             } else {
                 const int count = readCount(bits, mode);
                 bool ok = false;
                 if (mode == TMode::NUMERIC)
-                    ok = decodeNumericSegment(bits, result, count);
+                    ok = decodeNumericSegment(bits, text, count);
                 else if (mode == TMode::ALPHANUMERIC)
-                    ok = decodeAlphanumericSegment(bits, result, count, fc1InEffect);
+                    ok = decodeAlphanumericSegment(bits, text, count, fc1InEffect);
                 else if (mode == TMode::BYTE)
-                    ok = decodeByteSegment(bits, result, count, currentCharacterSet, *byteSegments, hints);
+                    ok = decodeByteSegment(bits, text, count, *byteSegments);
                 else if (mode == TMode::KANJI)
-                    ok = decodeDoubleByteSegment(bits, result, count, KANJI_CODING);
+                    ok = decodeDoubleByteSegment(bits, text, count, KANJI_CODING);
                 if (!ok) return std::nullopt;
             }
         }
@@ -222,9 +275,11 @@ std::optional<TDecoderResult> TDecodedBitStreamParser::decode(std::span<const ui
     }
 
     if (byteSegments->count() == 0) byteSegments.reset();
-    TDecoderResult decoded(std::vector<uint8_t>(bytes.begin(), bytes.end()), std::move(result), std::move(byteSegments),
+    std::vector<int> unknownEcis = text.unknownEcis();
+    TDecoderResult decoded(std::vector<uint8_t>(bytes.begin(), bytes.end()), text.finish(), std::move(byteSegments),
                            ecLevelName, symbolSequence, parityData);
     decoded.Gs1 = gs1;
+    decoded.UnknownEcis = std::move(unknownEcis);
     return decoded;
 }
 

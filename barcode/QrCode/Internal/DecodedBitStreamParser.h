@@ -21,7 +21,8 @@ namespace barcode::qrcode {
 class TDecodedBitStreamParser {
 public:
     // Nothing for a malformed stream. Raises EFormatError for an alphanumeric value outside the
-    // table and EListError "Item not found" for an unregistered ECI value below 900; both end a scan.
+    // table and, without the DEFINED_CHARACTER_SETS hint, EListError "Item not found" for an
+    // unregistered ECI value below 900; both end a scan.
     // `ecLevelName` is "L", "M", "Q", "H" or empty.
     static std::optional<TDecoderResult> decode(std::span<const uint8_t> bytes, int versionNumber,
                                                 const std::string& ecLevelName, const THints* hints);

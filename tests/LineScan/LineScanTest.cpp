@@ -123,3 +123,40 @@ TEST(LineScan, NoSymbolInPicturesWithoutBarcodes) {
         EXPECT_EQ(seen(scan(image.view())), std::vector<TSeen>{});
     }
 }
+
+namespace {
+
+// Symbols as an encoder exports them, with no margin: the picture's edge is their quiet zone.
+// Phantoms once read beside the right symbol (an EAN-13 slanting across a Codabar's bars, a UPC-E
+// across a Code 93's) must not appear: each picture gives exactly its own symbol.
+TEST(LineScanExports, ReadsTightCropsAndNothingElse) {
+    struct TCase {
+        const char* file;
+        TSeen expected;
+    };
+    const TCase cases[] = {
+        {"tight_code39.png", {Format::Code39, "X4PY8"}},
+        {"tight_itf.png", {Format::Itf, "9303642621"}},
+        {"tight_codabar.png", {Format::Codabar, "C4752772A"}},
+        {"code93_lj_scale3.png", {Format::Code93, "lj"}},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(seen(scanFile(c.file)), std::vector<TSeen>{c.expected}) << c.file;
+}
+
+// A tight ITF of a length the options do not allow may be a part of a longer one: not reported.
+TEST(LineScanExports, TightItfNeedsAnAllowedLength) {
+    ScanOptions options;
+    options.itfLengths = {6};
+    EXPECT_TRUE(scanFile("tight_itf.png", options).empty());
+}
+
+// The thorough scan reports a UPC/EAN add-on, as the fast pass does.
+TEST(LineScanExports, ReportsTheAddOn) {
+    const std::vector<Symbol> symbols = scanFile("ean13_addon12.png");
+    ASSERT_EQ(symbols.size(), 1u);
+    EXPECT_EQ(symbols[0].text, "1234567890128");
+    EXPECT_EQ(symbols[0].addon, "12");
+    EXPECT_EQ(symbols[0].symbologyIdentifier, "]E3");
+}
+
+} // namespace

@@ -25,7 +25,7 @@ struct TFormatName {
     std::string_view short_; // lower case, without separators
 };
 
-constexpr std::array<TFormatName, 20> FORMAT_NAMES = {{
+constexpr std::array<TFormatName, 47> FORMAT_NAMES = {{
     {Format::QrCode, "QR_CODE", "qrcode"},
     {Format::DataMatrix, "DATA_MATRIX", "datamatrix"},
     {Format::Code128, "CODE_128", "code128"},
@@ -46,6 +46,33 @@ constexpr std::array<TFormatName, 20> FORMAT_NAMES = {{
     {Format::MicroPdf417, "MICRO_PDF417", "micropdf417"},
     {Format::Aztec, "AZTEC", "aztec"},
     {Format::MaxiCode, "MAXICODE", "maxicode"},
+    {Format::Gs1Composite, "GS1_COMPOSITE", "gs1composite"},
+    {Format::DotCode, "DOTCODE", "dotcode"},
+    {Format::HanXin, "HAN_XIN", "hanxin"},
+    {Format::GridMatrix, "GRID_MATRIX", "gridmatrix"},
+    {Format::CodeOne, "CODE_ONE", "codeone"},
+    {Format::CodablockF, "CODABLOCK_F", "codablockf"},
+    {Format::Code16K, "CODE_16K", "code16k"},
+    {Format::Code49, "CODE_49", "code49"},
+    {Format::UspsImb, "USPS_IMB", "uspsimb"},
+    {Format::Postnet, "POSTNET", "postnet"},
+    {Format::Planet, "PLANET", "planet"},
+    {Format::Rm4scc, "RM4SCC", "rm4scc"},
+    {Format::Kix, "KIX", "kix"},
+    {Format::AustraliaPost, "AUSTRALIA_POST", "australiapost"},
+    {Format::JapanPost, "JAPAN_POST", "japanpost"},
+    {Format::KoreaPost, "KOREA_POST", "koreapost"},
+    {Format::Code11, "CODE_11", "code11"},
+    {Format::MsiPlessey, "MSI_PLESSEY", "msiplessey"},
+    {Format::Pharmacode, "PHARMACODE", "pharmacode"},
+    {Format::Telepen, "TELEPEN", "telepen"},
+    {Format::Industrial2of5, "INDUSTRIAL_2_OF_5", "industrial2of5"},
+    {Format::Matrix2of5, "MATRIX_2_OF_5", "matrix2of5"},
+    {Format::Iata2of5, "IATA_2_OF_5", "iata2of5"},
+    {Format::Datalogic2of5, "DATALOGIC_2_OF_5", "datalogic2of5"},
+    {Format::Code32, "CODE_32", "code32"},
+    {Format::Pzn, "PZN", "pzn"},
+    {Format::ChannelCode, "CHANNEL_CODE", "channelcode"},
 }};
 
 // An alpha pixel's grey level: its colour laid over white, then weighed as every colour pixel is,

@@ -43,6 +43,33 @@ enum class Format : uint8_t {
     MicroPdf417,
     Aztec, // Aztec Code and Aztec runes
     MaxiCode,
+    Gs1Composite, // a linear GS1 symbol with its CC-A, CC-B or CC-C component, as one symbol
+    DotCode,
+    HanXin,
+    GridMatrix,
+    CodeOne,
+    CodablockF,
+    Code16K,
+    Code49,
+    UspsImb, // USPS Intelligent Mail
+    Postnet,
+    Planet,
+    Rm4scc, // Royal Mail 4-state
+    Kix,    // Dutch KIX
+    AustraliaPost,
+    JapanPost,
+    KoreaPost,
+    Code11,
+    MsiPlessey,
+    Pharmacode, // one-track
+    Telepen,    // Telepen and Telepen numeric
+    Industrial2of5,
+    Matrix2of5,
+    Iata2of5,
+    Datalogic2of5,
+    Code32, // Italian pharmacy code
+    Pzn,    // German pharmacy code
+    ChannelCode,
 };
 
 // Every format, in the order above.

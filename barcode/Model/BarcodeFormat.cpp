@@ -26,8 +26,35 @@ std::string toString(TBarcodeFormat format) {
     case TBarcodeFormat::MAXICODE: return "MAXICODE";
     case TBarcodeFormat::PDF_417: return "PDF_417";
     case TBarcodeFormat::MICRO_PDF417: return "MICRO_PDF417";
+    case TBarcodeFormat::GS1_COMPOSITE: return "GS1_COMPOSITE";
+    case TBarcodeFormat::DOTCODE: return "DOTCODE";
+    case TBarcodeFormat::HAN_XIN: return "HAN_XIN";
+    case TBarcodeFormat::GRID_MATRIX: return "GRID_MATRIX";
+    case TBarcodeFormat::CODE_ONE: return "CODE_ONE";
+    case TBarcodeFormat::CODABLOCK_F: return "CODABLOCK_F";
+    case TBarcodeFormat::CODE_16K: return "CODE_16K";
+    case TBarcodeFormat::CODE_49: return "CODE_49";
+    case TBarcodeFormat::USPS_IMB: return "USPS_IMB";
+    case TBarcodeFormat::POSTNET: return "POSTNET";
+    case TBarcodeFormat::PLANET: return "PLANET";
+    case TBarcodeFormat::RM4SCC: return "RM4SCC";
+    case TBarcodeFormat::KIX: return "KIX";
+    case TBarcodeFormat::AUSTRALIA_POST: return "AUSTRALIA_POST";
+    case TBarcodeFormat::JAPAN_POST: return "JAPAN_POST";
+    case TBarcodeFormat::KOREA_POST: return "KOREA_POST";
+    case TBarcodeFormat::CODE_11: return "CODE_11";
+    case TBarcodeFormat::MSI_PLESSEY: return "MSI_PLESSEY";
+    case TBarcodeFormat::PHARMACODE: return "PHARMACODE";
+    case TBarcodeFormat::TELEPEN: return "TELEPEN";
+    case TBarcodeFormat::INDUSTRIAL_2_OF_5: return "INDUSTRIAL_2_OF_5";
+    case TBarcodeFormat::MATRIX_2_OF_5: return "MATRIX_2_OF_5";
+    case TBarcodeFormat::IATA_2_OF_5: return "IATA_2_OF_5";
+    case TBarcodeFormat::DATALOGIC_2_OF_5: return "DATALOGIC_2_OF_5";
+    case TBarcodeFormat::CODE_32: return "CODE_32";
+    case TBarcodeFormat::PZN: return "PZN";
+    case TBarcodeFormat::CHANNEL_CODE: return "CHANNEL_CODE";
     }
-    return std::to_string(static_cast<uint32_t>(format));
+    return std::to_string(static_cast<uint64_t>(format));
 }
 
 } // namespace barcode

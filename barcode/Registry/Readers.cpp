@@ -44,17 +44,17 @@ std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& opt
 
 bool readOnlyByAddedReaders(Format format) {
     switch (format) {
-    case Format::Codabar:
-    case Format::DataBar:
-    case Format::DataBarLimited:
-    case Format::DataBarExpanded:
-    case Format::MicroQr:
-    case Format::Rmqr:
-    case Format::Pdf417:
-    case Format::MicroPdf417:
-    case Format::Aztec:
-    case Format::MaxiCode: return true;
-    default: return false;
+    case Format::QrCode:
+    case Format::DataMatrix:
+    case Format::Code128:
+    case Format::Code93:
+    case Format::Code39:
+    case Format::Itf:
+    case Format::Ean13:
+    case Format::Ean8:
+    case Format::UpcA:
+    case Format::UpcE: return false;
+    default: return true;
     }
 }
 

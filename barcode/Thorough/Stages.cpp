@@ -51,6 +51,33 @@ constexpr TFormatPair FORMAT_PAIRS[] = {
     {Format::MicroPdf417, TBarcodeFormat::MICRO_PDF417},
     {Format::Aztec, TBarcodeFormat::AZTEC},
     {Format::MaxiCode, TBarcodeFormat::MAXICODE},
+    {Format::Gs1Composite, TBarcodeFormat::GS1_COMPOSITE},
+    {Format::DotCode, TBarcodeFormat::DOTCODE},
+    {Format::HanXin, TBarcodeFormat::HAN_XIN},
+    {Format::GridMatrix, TBarcodeFormat::GRID_MATRIX},
+    {Format::CodeOne, TBarcodeFormat::CODE_ONE},
+    {Format::CodablockF, TBarcodeFormat::CODABLOCK_F},
+    {Format::Code16K, TBarcodeFormat::CODE_16K},
+    {Format::Code49, TBarcodeFormat::CODE_49},
+    {Format::UspsImb, TBarcodeFormat::USPS_IMB},
+    {Format::Postnet, TBarcodeFormat::POSTNET},
+    {Format::Planet, TBarcodeFormat::PLANET},
+    {Format::Rm4scc, TBarcodeFormat::RM4SCC},
+    {Format::Kix, TBarcodeFormat::KIX},
+    {Format::AustraliaPost, TBarcodeFormat::AUSTRALIA_POST},
+    {Format::JapanPost, TBarcodeFormat::JAPAN_POST},
+    {Format::KoreaPost, TBarcodeFormat::KOREA_POST},
+    {Format::Code11, TBarcodeFormat::CODE_11},
+    {Format::MsiPlessey, TBarcodeFormat::MSI_PLESSEY},
+    {Format::Pharmacode, TBarcodeFormat::PHARMACODE},
+    {Format::Telepen, TBarcodeFormat::TELEPEN},
+    {Format::Industrial2of5, TBarcodeFormat::INDUSTRIAL_2_OF_5},
+    {Format::Matrix2of5, TBarcodeFormat::MATRIX_2_OF_5},
+    {Format::Iata2of5, TBarcodeFormat::IATA_2_OF_5},
+    {Format::Datalogic2of5, TBarcodeFormat::DATALOGIC_2_OF_5},
+    {Format::Code32, TBarcodeFormat::CODE_32},
+    {Format::Pzn, TBarcodeFormat::PZN},
+    {Format::ChannelCode, TBarcodeFormat::CHANNEL_CODE},
 };
 
 // The identifier that tells a receiving system which symbology (and which options of it) sent the data.
@@ -78,8 +105,57 @@ std::string symbologyIdentifier(const Symbol& symbol, const ScanOptions& options
     case Format::MicroPdf417: return "]L2";
     case Format::Aztec: return symbol.gs1 ? "]z1" : "]z0";
     case Format::MaxiCode: return symbol.mode == 2 || symbol.mode == 3 ? "]U1" : "]U0";
+    case Format::Gs1Composite: return "]e0";
+    case Format::DotCode: return "]J0";
+    case Format::HanXin: return "]h0";
+    case Format::GridMatrix: return "]g0";
+    case Format::CodeOne: return "]o0";
+    case Format::CodablockF: return "]O4";
+    case Format::Code16K: return "]K0";
+    case Format::Code49: return "]T0";
+    case Format::UspsImb:
+    case Format::Postnet:
+    case Format::Planet:
+    case Format::Rm4scc:
+    case Format::Kix:
+    case Format::AustraliaPost:
+    case Format::JapanPost:
+    case Format::KoreaPost:
+    case Format::Pharmacode:
+    case Format::Matrix2of5:
+    case Format::Datalogic2of5:
+    case Format::Code32:
+    case Format::Pzn:
+    case Format::ChannelCode: return "]X0";
+    case Format::Code11: return "]H0";
+    case Format::MsiPlessey: return "]M0";
+    case Format::Telepen: return "]B0";
+    case Format::Industrial2of5: return "]S0";
+    case Format::Iata2of5: return "]R0";
     }
     return {};
+}
+
+bool isTwoDimensional(Format format) {
+    switch (format) {
+    case Format::QrCode:
+    case Format::DataMatrix:
+    case Format::MicroQr:
+    case Format::Rmqr:
+    case Format::Pdf417:
+    case Format::MicroPdf417:
+    case Format::Aztec:
+    case Format::MaxiCode:
+    case Format::Gs1Composite:
+    case Format::DotCode:
+    case Format::HanXin:
+    case Format::GridMatrix:
+    case Format::CodeOne:
+    case Format::CodablockF:
+    case Format::Code16K:
+    case Format::Code49: return true;
+    default: return false;
+    }
 }
 
 // Reads the orientation of a two-dimensional symbol from its located points: the direction from
@@ -92,9 +168,7 @@ int orientationFromPoints(Format format, const std::vector<Point>& points) {
     } else if (format == Format::DataMatrix && points.size() >= 4) {
         from = 0; // top-left, bottom-left, bottom-right, top-right
         to = 3;
-    } else if ((format == Format::MicroQr || format == Format::Rmqr || format == Format::Pdf417 ||
-                format == Format::MicroPdf417 || format == Format::Aztec || format == Format::MaxiCode) &&
-               points.size() >= 4) {
+    } else if (isTwoDimensional(format) && points.size() >= 4) {
         from = 0; // top-left, top-right, bottom-right, bottom-left
         to = 1;
     } else {
@@ -151,20 +225,6 @@ struct TGroup {
 float mergeMargin(const TBox& a, const TBox& b, Format format) {
     const float size = std::max({a.width(), a.height(), b.width(), b.height()});
     return std::max(8.0f, (format == Format::DataBarExpanded ? 0.6f : 0.25f) * size);
-}
-
-bool isTwoDimensional(Format format) {
-    switch (format) {
-    case Format::QrCode:
-    case Format::DataMatrix:
-    case Format::MicroQr:
-    case Format::Rmqr:
-    case Format::Pdf417:
-    case Format::MicroPdf417:
-    case Format::Aztec:
-    case Format::MaxiCode: return true;
-    default: return false;
-    }
 }
 
 // The area a two-dimensional symbol covers, as a convex outline grown about its centre: a Data
@@ -283,15 +343,14 @@ THints hintsFor(const ScanOptions& options) {
     if (options.code39Extended) hints.put(TDecodeHintType::USE_CODE_39_EXTENDED_MODE);
     if (options.codabarStartStop) hints.put(TDecodeHintType::RETURN_CODABAR_START_END);
     if (options.gs1) hints.put(TDecodeHintType::ASSUME_GS1);
+    if (!options.eanAddons.empty()) hints.put(TDecodeHintType::ALLOWED_EAN_EXTENSIONS, options.eanAddons);
+    if (!options.itfLengths.empty()) hints.put(TDecodeHintType::ALLOWED_LENGTHS, options.itfLengths);
     // The fast mode is the one-pass scan of `readbarcode`, text for text.
     if (options.mode == ScanMode::Thorough) {
         hints.put(TDecodeHintType::FULL_CONTENT);
         hints.put(TDecodeHintType::QR_FINDER_GEOMETRY);
+        hints.put(TDecodeHintType::DEFINED_CHARACTER_SETS);
     }
-    if (!options.eanAddons.empty()) hints.put(TDecodeHintType::ALLOWED_EAN_EXTENSIONS, options.eanAddons);
-    if (!options.itfLengths.empty()) hints.put(TDecodeHintType::ALLOWED_LENGTHS, options.itfLengths);
-    // The fast mode reads text as `readbarcode` does.
-    if (options.mode == ScanMode::Thorough) hints.put(TDecodeHintType::DEFINED_CHARACTER_SETS);
     return hints;
 }
 

@@ -28,6 +28,33 @@ class Format(enum.Enum):
     MICRO_PDF417: Format
     AZTEC: Format
     MAXICODE: Format
+    GS1_COMPOSITE: Format
+    DOTCODE: Format
+    HAN_XIN: Format
+    GRID_MATRIX: Format
+    CODE_ONE: Format
+    CODABLOCK_F: Format
+    CODE_16K: Format
+    CODE_49: Format
+    USPS_IMB: Format
+    POSTNET: Format
+    PLANET: Format
+    RM4SCC: Format
+    KIX: Format
+    AUSTRALIA_POST: Format
+    JAPAN_POST: Format
+    KOREA_POST: Format
+    CODE_11: Format
+    MSI_PLESSEY: Format
+    PHARMACODE: Format
+    TELEPEN: Format
+    INDUSTRIAL_2_OF_5: Format
+    MATRIX_2_OF_5: Format
+    IATA_2_OF_5: Format
+    DATALOGIC_2_OF_5: Format
+    CODE_32: Format
+    PZN: Format
+    CHANNEL_CODE: Format
     @staticmethod
     def parse(name: str) -> Format: ...
     @property

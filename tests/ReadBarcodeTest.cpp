@@ -252,6 +252,11 @@ TEST(ReadBarcode, ReaderInitialisationSymbolsAreMarked) {
              {"thorough/init_dm.png", Format::DataMatrix, "CFG=1", true},
              {"thorough/init_pdf417.png", Format::Pdf417, "PROGRAM 42", true},
              {"thorough/init_micropdf417.png", Format::MicroPdf417, "SET 7", true},
+             {"thorough/init_aztec.png", Format::Aztec, "INIT 9", true}, // compact, one layer
+             {"thorough/init_aztec_full.png", Format::Aztec,
+              "long init long init long init long init long init long init long init long init long init long init "
+              "long init long init ",
+              true},
              {"gs1/plain_dm.png", Format::DataMatrix, "Plain 123", false},
              {"pdf417/numeric.png", Format::Pdf417, "14383962558175967688198268070075448628227817", false},
          }) {

@@ -128,8 +128,9 @@ std::optional<TSampledSymbol> sampleSymbol(const TBitMatrix& image, const TAztec
     if (outside > side * side / 4) return std::nullopt;
     auto corners = cornersOf(map, side);
     if (!corners) return std::nullopt;
-    return TSampledSymbol{TAztecSymbol{std::move(bits), core.compact, core.mode.layers, core.mode.dataCodewords},
-                          *corners};
+    return TSampledSymbol{
+        TAztecSymbol{std::move(bits), core.compact, core.mode.layers, core.mode.dataCodewords, core.mode.readerInit},
+        *corners};
 }
 
 } // namespace barcode::aztec

@@ -42,7 +42,8 @@ std::vector<TBullseyeCentre> findBullseyes(const TBitMatrix& image, int maxCandi
 struct TModeMessage {
     int layers = 0;
     int dataCodewords = 0;
-    int rune = -1; // 0..255 for a rune
+    bool readerInit = false; // the symbol programs the reader
+    int rune = -1;           // 0..255 for a rune
     int corrections = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "barcode/Aztec/AztecDecoder.h"
 #include "barcode/Aztec/AztecLocator.h"
 #include "barcode/Common/ReedSolomon/GenericGF.h"
 #include "barcode/Common/ReedSolomon/ReedSolomonDecoder.h"
@@ -41,14 +42,18 @@ std::optional<TModeMessage> correctMode(const std::vector<bool>& bits, bool comp
         mode.rune = received[0] << 4 | received[1];
         return mode;
     }
+    int countField = 0;
     if (compact) {
         mode.layers = (received[0] >> 2) + 1;
-        mode.dataCodewords = ((received[0] & 3) << 4 | received[1]) + 1;
+        countField = (received[0] & 3) << 4 | received[1];
     } else {
         const int value = received[0] << 12 | received[1] << 8 | received[2] << 4 | received[3];
         mode.layers = (value >> 11) + 1;
-        mode.dataCodewords = (value & 0x7FF) + 1;
+        countField = value & 0x7FF;
     }
+    const TDataCount count = dataCountOf(compact, mode.layers, countField);
+    mode.dataCodewords = count.dataCodewords;
+    mode.readerInit = count.readerInit;
     const int layerBits = ((compact ? 88 : 112) + 16 * mode.layers) * mode.layers;
     if (mode.dataCodewords > layerBits / codewordBits(mode.layers)) return std::nullopt;
     return mode;

@@ -100,6 +100,7 @@ std::vector<TMatrixRead> TMaxiCodeReader::read(const TBitMatrix& bits, const THi
             std::vector<uint8_t> raw(content->codewords.begin(), content->codewords.end());
             TDecoderResult decoded(std::move(raw), content->text, {}, content->enhanced ? "enhanced" : "standard");
             decoded.ErrorsCorrected = content->errorsCorrected;
+            decoded.UnknownEcis = content->unknownEcis;
             TSymbolDetails details;
             details.mode = content->mode;
             details.structuredAppendIndex = content->structuredAppendIndex;

@@ -22,6 +22,20 @@ std::string latin1Text(std::span<const uint8_t> bytes) {
 
 } // namespace
 
+bool isUnambiguousShiftJis(std::span<const uint8_t> bytes) {
+    bool lowLead = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint8_t b = bytes[i];
+        if ((b >= 0x20 && b < 0x7F) || b == '\t' || b == '\r' || b == '\n') continue;
+        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF);
+        if (!lead || i + 1 >= bytes.size()) return false;
+        const uint8_t trail = bytes[++i];
+        if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return false;
+        lowLead = lowLead || b <= 0x9F;
+    }
+    return lowLead;
+}
+
 std::string eciCharacterSet(int value) {
     switch (value) {
     case 0:
@@ -53,8 +67,9 @@ std::string eciCharacterSet(int value) {
     return {};
 }
 
-TEciText::TEciText(std::string plainCharacterSet, bool utf8WhenValid)
-    : FPlainCharacterSet(std::move(plainCharacterSet)), FUtf8WhenValid(utf8WhenValid) {}
+TEciText::TEciText(std::string plainCharacterSet, bool utf8WhenValid, bool shiftJisWhenUnambiguous)
+    : FPlainCharacterSet(std::move(plainCharacterSet)), FUtf8WhenValid(utf8WhenValid),
+      FShiftJisWhenUnambiguous(shiftJisWhenUnambiguous) {}
 
 void TEciText::putText(std::string_view text) {
     flush();
@@ -83,7 +98,12 @@ void TEciText::flush() {
         characterSet = FPlainCharacterSet;
     } else {
         const std::string_view run(reinterpret_cast<const char*>(FPending.data()), FPending.size());
-        characterSet = FUtf8WhenValid && isValidUtf8(run) ? "UTF-8" : LATIN1;
+        if (FUtf8WhenValid && isValidUtf8(run))
+            characterSet = "UTF-8";
+        else if (FShiftJisWhenUnambiguous && isUnambiguousShiftJis(FPending))
+            characterSet = "SHIFT_JIS";
+        else
+            characterSet = LATIN1;
     }
     if (characterSet.empty() || characterSet == LATIN1) {
         FText += latin1Text(FPending);

@@ -19,12 +19,20 @@ namespace barcode {
 // data (899), a character a byte. Empty for a value that names no character set.
 std::string eciCharacterSet(int value);
 
+// True for bytes that are Shift JIS text and nothing else a symbol's bytes commonly are: printable
+// ASCII, tab, CR and LF, and double-byte characters, at least one of them with a lead byte of
+// 0x81-0x9F (C1 controls in ISO-8859-1, so never Latin-1 text, and not well-formed UTF-8 either).
+// Single-byte katakana are left out: as Latin-1 they are common letters and signs.
+bool isUnambiguousShiftJis(std::span<const uint8_t> bytes);
+
 class TEciText {
 public:
     // How bytes before any ECI designator read: in `plainCharacterSet` when it is given (and known
     // to the conversion), otherwise ISO-8859-1, or UTF-8 for a run that is well-formed UTF-8 when
-    // `utf8WhenValid`.
-    explicit TEciText(std::string plainCharacterSet = {}, bool utf8WhenValid = false);
+    // `utf8WhenValid`. With `shiftJisWhenUnambiguous` too, a run that can only be Shift JIS text
+    // (see `isUnambiguousShiftJis`) reads as Shift JIS.
+    explicit TEciText(std::string plainCharacterSet = {}, bool utf8WhenValid = false,
+                      bool shiftJisWhenUnambiguous = false);
 
     void putByte(uint8_t byte) { FPending.push_back(byte); }
     void putBytes(std::span<const uint8_t> bytes) { FPending.insert(FPending.end(), bytes.begin(), bytes.end()); }
@@ -46,6 +54,7 @@ private:
     std::vector<uint8_t> FPending;
     std::string FPlainCharacterSet;
     bool FUtf8WhenValid;
+    bool FShiftJisWhenUnambiguous;
     bool FEciSeen = false;
     std::string FCharacterSet; // after an ECI designator; empty: one character a byte
     std::vector<int> FUnknownEcis;

@@ -111,20 +111,30 @@ TEST(EciText, UnknownValuesKeepTheirBytesAndAreTold) {
 TEST(EciText, BytesWithoutAnEci) {
     struct Case {
         std::string bytes;
-        bool utf8WhenValid;
+        bool utf8WhenValid, shiftJisWhenUnambiguous;
         std::string text;
     };
     for (const Case& c : std::vector<Case>{
-             {"\xB0", false, "\xC2\xB0"},                                    // °, not a half-width katakana
-             {"\xB0", true, "\xC2\xB0"},                                     //
-             {"\xE6\x81\xE5", true, "\xC3\xA6\xC2\x81\xC3\xA5"},             // no UTF-8, no U+FFFD
-             {"\x82\xA0\x82\xA2", true, "\xC2\x82\xC2\xA0\xC2\x82\xC2\xA2"}, // Shift JIS bytes stay bytes
-             {"Gr\xC3\xBC\xC3\x9F", true, "Gr\xC3\xBC\xC3\x9F"},             // well-formed UTF-8
-             {"Gr\xC3\xBC\xC3\x9F", false, "Gr\xC3\x83\xC2\xBC\xC3\x83\xC2\x9F"},
-             {"\xED\xA0\x80", true, "\xC3\xAD\xC2\xA0\xC2\x80"}, // an encoded surrogate is no UTF-8
-             {"\xC0\xAF", true, "\xC3\x80\xC2\xAF"},             // nor is an overlong form
+             {"\xB0", false, false, "\xC2\xB0"},                                    // °, not a half-width katakana
+             {"\xB0", true, true, "\xC2\xB0"},                                      //
+             {"\xE6\x81\xE5", true, true, "\xC3\xA6\xC2\x81\xC3\xA5"},              // no UTF-8, no U+FFFD
+             {"\x82\xA0\x82\xA2", true, false, "\xC2\x82\xC2\xA0\xC2\x82\xC2\xA2"}, // Shift JIS bytes stay bytes
+             {"Gr\xC3\xBC\xC3\x9F", true, true, "Gr\xC3\xBC\xC3\x9F"},              // well-formed UTF-8
+             {"Gr\xC3\xBC\xC3\x9F", false, false, "Gr\xC3\x83\xC2\xBC\xC3\x83\xC2\x9F"},
+             {"\xED\xA0\x80", true, true, "\xC3\xAD\xC2\xA0\xC2\x80"}, // an encoded surrogate is no UTF-8
+             {"\xC0\xAF", true, true, "\xC3\x80\xC2\xAF"},             // nor is an overlong form
+             // Text that can only be Shift JIS: double-byte characters with lead bytes that are C1
+             // controls in ISO-8859-1.
+             {"\x82\xA0\x82\xA2 A\r\n", true, true, "\xE3\x81\x82\xE3\x81\x84 A\r\n"}, // あい
+             {"\x93\x5F\xE9\x40", true, true, "\xE7\x82\xB9\xE9\xA1\xB1"},             // 点顱
+             // Otherwise the bytes stay ISO-8859-1: a half-width katakana byte, a control byte, a
+             // lead byte without its trail, or only lead bytes of 0xE0-0xEF (Latin-1 letters).
+             {"\x82\xA0\xB0", true, true, "\xC2\x82\xC2\xA0\xC2\xB0"},
+             {"\x82\xA0\x01", true, true, "\xC2\x82\xC2\xA0\x01"},
+             {"A\x82", true, true, "A\xC2\x82"},
+             {"\xE9\x40", true, true, "\xC3\xA9@"},
          }) {
-        TEciText text({}, c.utf8WhenValid);
+        TEciText text({}, c.utf8WhenValid, c.shiftJisWhenUnambiguous);
         text.putBytes(bytesOf(c.bytes));
         EXPECT_EQ(text.finish(), c.text) << c.bytes;
     }

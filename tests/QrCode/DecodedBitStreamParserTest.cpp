@@ -223,7 +223,8 @@ TEST(QrDecodedBitStreamParserTest, DefinedCharacterSets) {
     for (const Case& c : std::vector<Case>{
              {-1, "\xB0", "\xC2\xB0"},                                     // °, not a half-width katakana
              {-1, "\xE6\x81\xE5", "\xC3\xA6\xC2\x81\xC3\xA5"},             // no U+FFFD
-             {-1, "\xE5\xEB\x89O", "\xC3\xA5\xC3\xAB\xC2\x89O"},           // Shift JIS bytes a guess took for UTF-8
+             {-1, "\xE5\xEB\x89O", "\xE8\xA4\x84\xE7\xA2\x93"},            // Shift JIS that can be nothing else: 褄碓
+             {-1, "\xE5\xEB", "\xC3\xA5\xC3\xAB"},                         // Latin-1 letters, not a Shift JIS character
              {-1, "Gr\xC3\xBC\xC3\x9F", "Gr\xC3\xBC\xC3\x9F"},             // well-formed UTF-8
              {31, "\x81\x40", "\xE4\xB8\x82"},                             // GBK
              {32, "\x81\x30\x81\x30", "\xC2\x80"},                         // GB 18030

@@ -1,6 +1,6 @@
 // Text of byte content through the public entry point (zint pictures, tests/data/charsets/make.sh):
-// without an ECI, bytes are ISO-8859-1 (a QR code's UTF-8 when well-formed), never guessed as Shift
-// JIS and never U+FFFD; every ECI that names a character set reads, in every symbology that
+// without an ECI, bytes are ISO-8859-1 (a QR code's UTF-8 when well-formed, and its Shift JIS when
+// the bytes can be nothing else), never U+FFFD; every ECI that names a character set reads, in every symbology that
 // carries ECIs; an ECI that names none keeps the bytes and is told. The fast mode keeps
 // `readbarcode`'s guess.
 
@@ -35,18 +35,21 @@ TEST(CharacterSets, ThoroughScanReadsEveryCharacterSet) {
     } cases[] = {
         {"qr_degree.png", Format::QrCode, "\xC2\xB0", {}}, // °, not the half-width katakana ｰ
         {"qr_bytes_e681e5.png", Format::QrCode, "\xC3\xA6\xC2\x81\xC3\xA5", {}},
-        // Shift JIS bytes that zint put into byte mode, which look like UTF-8 to a guess.
+        // Shift JIS text in byte mode without an ECI: double-byte characters with lead bytes that
+        // ISO-8859-1 does not use as text.
         {"qr_kanji_in_bytes.png",
          Format::QrCode,
          "\xE5\x8F\xB8\xE8\x88\xB5\xE5\xB9\x94\xE7\xA0\xA7\xE5\xA6\x84\xE5\xA5\x9A\xE8\x87\x89\xE8\x80\x86\xE5\xB2"
-         "\xA8\xE8\xA5\x81\xE7\xB7\xA8\xE5\xAD\xA6SgA\xC3\xA5\xC3\xAB\xC2\x89O",
+         "\xA8\xE8\xA5\x81\xE7\xB7\xA8\xE5\xAD\xA6SgA\xE8\xA4\x84\xE7\xA2\x93",
          {}},
+        {"qr_sjis_bytes.png", Format::QrCode, "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF", {}},
         {"qr_eci33.png", Format::QrCode, "A1 \xCE\xA9mega", {}},
         {"qr_eci1000.png", Format::QrCode, "A\xC3\xA9", {1000}},
         {"microqr_degree.png", Format::MicroQr, "\xC2\xB0", {}},
         {"rmqr_eci34.png", Format::Rmqr, "rMQR \xF0\x9F\x98\x80", {}},
         {"aztec_eci31.png", Format::Aztec, "GBK \xE4\xB8\x82\xE4\xB9\x9A", {}},
         {"maxicode_eci35.png", Format::MaxiCode, "UTF-32LE \xF0\x9F\x98\x80", {}},
+        {"maxicode_eci1000.png", Format::MaxiCode, "A\xC3\xA9", {1000}},
         {"pdf417_eci32.png", Format::Pdf417, "GB18030 \xE5\x95\x8A\xE2\x82\xAC", {}},
         {"micropdf417_eci33.png", Format::MicroPdf417, "UTF-16LE \xCE\xA9mega", {}},
     };

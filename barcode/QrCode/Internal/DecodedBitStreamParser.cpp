@@ -35,12 +35,14 @@ std::optional<std::string> convertBytes(std::span<const uint8_t> bytes, const st
 // The text of the segments. `readbarcode`'s scan converts each byte segment on its own, in the
 // character set of the ECI in force or in a guessed one, and gives up on an ECI that names no
 // character set of its table. With DEFINED_CHARACTER_SETS the text is a TEciText: bytes without an
-// ECI are ISO-8859-1, or UTF-8 when they are well-formed UTF-8, and no ECI ends the stream.
+// ECI are ISO-8859-1, or UTF-8 when they are well-formed UTF-8, or Shift JIS when they can be
+// nothing else (the character set QR codes were made for, written without an ECI by many
+// encoders), and no ECI ends the stream.
 class TSegmentText {
 public:
     explicit TSegmentText(const THints* hints)
         : FHints(hints), FDefined(hasHint(hints, TDecodeHintType::DEFINED_CHARACTER_SETS)),
-          FEciText(plainCharacterSet(hints), true) {}
+          FEciText(plainCharacterSet(hints), true, true) {}
 
     bool empty() const { return FDefined ? FEciText.empty() : FText.empty(); }
     void append(std::string_view text) {

@@ -27,9 +27,8 @@ namespace {
 // Lines three pixels apart, finer than the fast pass's five rows: any symbol tall enough to read is
 // crossed by several lines at its own angle.
 constexpr float LINE_STEP = 3.0f;
-// Light samples given past the picture's edge: a quiet zone of ten modules of the widest module a
-// line reads (MAX_ELEMENT samples for four modules).
-constexpr int EDGE_PAD = 3 * MAX_ELEMENT;
+// Light samples given past the picture's edge: a quiet zone of twelve modules of twelve samples.
+constexpr int EDGE_PAD = 144;
 
 } // namespace
 

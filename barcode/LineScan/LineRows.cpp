@@ -15,6 +15,8 @@ namespace {
 // A line crosses a symbol only where it meets this many bars and spaces in a row, none wider than
 // MAX_ELEMENT samples: the 23 of one row of a stacked DataBar symbol, from guard bar to guard bar.
 constexpr int MIN_ELEMENTS = 23;
+// A UPC/EAN add-on of two digits: its start guard, two digits and the separator between them.
+constexpr int MIN_ADDON_ELEMENTS = 12;
 
 // Packs the samples for which dark(i) holds into a row of n bits.
 template <typename Dark>
@@ -111,9 +113,15 @@ void findBursts(const TBitArray& row, std::vector<std::array<int, 2>>& bursts) {
     int count = 0, burstStart = 0;
     bool dark = row.getBit(0);
     const auto close = [&](int end) {
-        if (count < MIN_ELEMENTS) return;
         const int from = std::max(0, burstStart - MARGIN), to = std::min(row.size(), end + MARGIN);
-        if (!bursts.empty() && from <= bursts.back()[1])
+        const bool joins = !bursts.empty() && from <= bursts.back()[1];
+        // Too few elements for a symbol of their own, but right after one: an add-on beyond a gap
+        // wider than any element, which the symbol's read takes with it.
+        if (count < MIN_ELEMENTS) {
+            if (joins && count >= MIN_ADDON_ELEMENTS) bursts.back()[1] = to;
+            return;
+        }
+        if (joins)
             bursts.back()[1] = to;
         else
             bursts.push_back({from, to});

@@ -29,8 +29,9 @@ void binarizeSharpened(const std::vector<uint8_t>& grey, int blackPoint, TBitArr
 // widened on both sides by room for quiet zones; [start, end) each, in order.
 void findBursts(const TBitArray& row, std::vector<std::array<int, 2>>& bursts);
 
-// The widest element of a symbol in the work picture, in samples.
-constexpr int MAX_ELEMENT = 48;
+// The widest element of a symbol in the work picture, in samples: the eight-module elements of a
+// DataBar finder at ten samples a module.
+constexpr int MAX_ELEMENT = 80;
 
 // Bits [start, end) of a row as a row of their own, after `before` and followed by `after` clear bits.
 void copyRange(const TBitArray& row, int start, int end, TBitArray& out, int before = 0, int after = 0);

@@ -70,6 +70,11 @@ TEST(DataBarScan, EveryMemberOfTheFamily) {
         {"limited_rot180.png", Format::DataBarLimited, "0115012345678907"},
         {"expanded.png", Format::DataBarExpanded, "0192816850809318310203205411230122"},
         {"expanded_stacked_rot150.png", Format::DataBarExpanded, "0193905517108563310300131310OCHT"},
+        // Large modules (8 and 10 pixels): finder elements wider than other symbologies' widest.
+        {"omni_scale4.png", Format::DataBar, "0182454308907747"},
+        {"stacked_scale4.png", Format::DataBar, "0100000000000000"},
+        {"limited_scale5.png", Format::DataBarLimited, "0101234567890128"},
+        {"expanded_scale4.png", Format::DataBarExpanded, "0112345678901231"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.file);

@@ -128,7 +128,8 @@ namespace {
 
 // Symbols as an encoder exports them, with no margin: the picture's edge is their quiet zone.
 // Phantoms once read beside the right symbol (an EAN-13 slanting across a Codabar's bars, a UPC-E
-// across a Code 93's) must not appear: each picture gives exactly its own symbol.
+// across a Code 93's, a UPC-E slanting across a long Code 128 whose bars only the full-size rows
+// resolve) must not appear: each picture gives exactly its own symbol.
 TEST(LineScanExports, ReadsTightCropsAndNothingElse) {
     struct TCase {
         const char* file;
@@ -139,6 +140,10 @@ TEST(LineScanExports, ReadsTightCropsAndNothingElse) {
         {"tight_itf.png", {Format::Itf, "9303642621"}},
         {"tight_codabar.png", {Format::Codabar, "C4752772A"}},
         {"code93_lj_scale3.png", {Format::Code93, "lj"}},
+        {"code128_long_scale3.png",
+         {Format::Code128,
+          "473175462354332120084206374991888338729373258975719842255170759060260829714896560144612606886"
+          "471006110201734740246693"}},
     };
     for (const TCase& c : cases) EXPECT_EQ(seen(scanFile(c.file)), std::vector<TSeen>{c.expected}) << c.file;
 }
@@ -150,13 +155,23 @@ TEST(LineScanExports, TightItfNeedsAnAllowedLength) {
     EXPECT_TRUE(scanFile("tight_itf.png", options).empty());
 }
 
-// The thorough scan reports a UPC/EAN add-on, as the fast pass does.
+// The thorough scan reports a UPC/EAN add-on, as the fast pass does, also beyond a gap wider than
+// any element of the symbol (large modules).
 TEST(LineScanExports, ReportsTheAddOn) {
-    const std::vector<Symbol> symbols = scanFile("ean13_addon12.png");
-    ASSERT_EQ(symbols.size(), 1u);
-    EXPECT_EQ(symbols[0].text, "1234567890128");
-    EXPECT_EQ(symbols[0].addon, "12");
-    EXPECT_EQ(symbols[0].symbologyIdentifier, "]E3");
+    const struct {
+        const char* file;
+        std::string text, addon;
+    } cases[] = {
+        {"ean13_addon12.png", "1234567890128", "12"},
+        {"upca_addon68_scale3.png", "095471906319", "68"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Symbol> symbols = scanFile(c.file);
+        ASSERT_EQ(symbols.size(), 1u) << c.file;
+        EXPECT_EQ(symbols[0].text, c.text) << c.file;
+        EXPECT_EQ(symbols[0].addon, c.addon) << c.file;
+        EXPECT_EQ(symbols[0].symbologyIdentifier, "]E3") << c.file;
+    }
 }
 
 } // namespace

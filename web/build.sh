@@ -5,6 +5,7 @@
 #
 #   web/build.sh            # installs what is missing, builds web/dist/
 #   web/build.sh --test     # also what the web tests need: Chromium, ffmpeg, zint, npm packages
+#   web/build.sh [--test] --deps-only   # installs what is missing, builds nothing (fails when it cannot)
 #
 set -euo pipefail
 web="$(cd "$(dirname "$0")" && pwd)"
@@ -15,7 +16,15 @@ packages=(emscripten node-acorn libstb-dev nlohmann-json3-dev cmake make)
 # Node with npm: the machine's own when it has one, else Debian's.
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
-if [ "${1:-}" = "--test" ]; then
+testing=false deps_only=false
+for argument in "$@"; do
+  case "$argument" in
+  --test) testing=true ;;
+  --deps-only) deps_only=true ;;
+  *) echo "usage: web/build.sh [--test] [--deps-only]" >&2; exit 2 ;;
+  esac
+done
+if $testing; then
   packages+=(chromium ffmpeg zint)
 fi
 missing=()
@@ -28,6 +37,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq >/dev/null
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if $deps_only; then
+  command -v emcc >/dev/null
+  exit 0
 fi
 
 # Debian's Emscripten finds its JavaScript dependencies (acorn) through NODE_PATH.
@@ -46,6 +60,6 @@ cp "$build/web/wasm/readbarcode-wasm.mjs" "$build/web/wasm/readbarcode-wasm.wasm
 cp "$web"/src/*.js "$web"/src/*.d.ts "$web/dist/"
 echo "web/build.sh: built $web/dist"
 
-if [ "${1:-}" = "--test" ]; then
+if $testing; then
   (cd "$web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi

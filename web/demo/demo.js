@@ -46,9 +46,10 @@ function clearList() {
   list.replaceChildren();
 }
 
-function addToList(symbol) {
+// The camera lists each symbol once; a picture lists every symbol in it.
+function addToList(symbol, once = true) {
   const key = keyOf(symbol);
-  if (listed.has(key)) return;
+  if (once && listed.has(key)) return;
   listed.add(key);
   const item = document.createElement("li");
   const format = Object.assign(document.createElement("span"), { className: "format", textContent: symbol.format });
@@ -144,7 +145,7 @@ async function openPicture(file) {
     if (mine !== generation) return;
     const ms = Math.round(performance.now() - started);
     drawOutlines(picture.width, picture.height, symbols);
-    symbols.forEach(addToList);
+    for (const symbol of symbols) addToList(symbol, false);
     status.textContent = symbols.length === 0 ? `No symbol found (${ms} ms).` : `${symbols.length} symbol${symbols.length > 1 ? "s" : ""} in ${ms} ms.`;
   } catch (error) {
     status.textContent = error.message;
@@ -196,7 +197,7 @@ async function readFrames(mine) {
       // An outline stays a moment after its symbol was last read, so that it does not flicker.
       for (const [key, entry] of camera.seen) if (now - entry.at > 500) camera.seen.delete(key);
       drawOutlines(width, height, [...camera.seen.values()].map((entry) => entry.symbol));
-      symbols.forEach(addToList);
+      for (const symbol of symbols) addToList(symbol);
       status.textContent = `Frame ${++frames}: ${symbols.length} symbol${symbols.length === 1 ? "" : "s"}; ${listed.size} listed.`;
     } catch (error) {
       status.textContent = error.message;

@@ -69,19 +69,33 @@ function addToList(symbol, once = true) {
   list.append(item);
 }
 
-// An outline around the points of a symbol: the hull of its points, widened a little; a line for
-// the two ends of a one-dimensional read.
-function outline(points) {
+// An outline around a symbol from its points: for a QR code the centres of its finder patterns
+// (the fourth corner completed, widened to the edges), for most others their corners, for a
+// one-dimensional read the two ends of the line read across the bars: a band over the bars, whose
+// direction is the read's to the nearest right angle (a line read slantwise across upright bars).
+function outline(symbol) {
+  const points = symbol.points;
   if (points.length === 0) return [];
-  if (points.length === 2) {
-    const [[x1, y1], [x2, y2]] = points;
-    const length = Math.hypot(x2 - x1, y2 - y1) || 1;
-    const nx = (-(y2 - y1) / length) * length * 0.15, ny = ((x2 - x1) / length) * length * 0.15;
-    return [[x1 + nx, y1 + ny], [x2 + nx, y2 + ny], [x2 - nx, y2 - ny], [x1 - nx, y1 - ny]];
+  if (points.length === 2) return band(points, symbol.orientation);
+  let shape = points, widen = 1.05;
+  if (symbol.format === "QR_CODE" && points.length >= 3) {
+    const [bl, tl, tr] = points;
+    shape = [bl, tl, tr, [bl[0] + tr[0] - tl[0], bl[1] + tr[1] - tl[1]]];
+    widen = 1.35;
   }
-  const hull = convexHull(points);
+  const hull = convexHull(shape);
   const cx = hull.reduce((s, p) => s + p[0], 0) / hull.length, cy = hull.reduce((s, p) => s + p[1], 0) / hull.length;
-  return hull.map(([x, y]) => [cx + (x - cx) * 1.15, cy + (y - cy) * 1.15]);
+  return hull.map(([x, y]) => [cx + (x - cx) * widen, cy + (y - cy) * widen]);
+}
+
+function band([[x1, y1], [x2, y2]], orientation) {
+  const angle = (Math.round(orientation / 90) * Math.PI) / 2; // clockwise, y pointing down
+  const u = [Math.cos(angle), Math.sin(angle)], v = [-Math.sin(angle), Math.cos(angle)];
+  const along = (x, y) => x * u[0] + y * u[1], across = (x, y) => x * v[0] + y * v[1];
+  const t1 = Math.min(along(x1, y1), along(x2, y2)), t2 = Math.max(along(x1, y1), along(x2, y2));
+  const middle = (across(x1, y1) + across(x2, y2)) / 2, half = Math.max((t2 - t1) * 0.2, Math.abs(across(x1, y1) - across(x2, y2)) / 2);
+  const at = (t, s) => [t * u[0] + s * v[0], t * u[1] + s * v[1]];
+  return [at(t1, middle - half), at(t2, middle - half), at(t2, middle + half), at(t1, middle + half)];
 }
 
 function convexHull(points) {
@@ -108,7 +122,7 @@ function drawOutlines(width, height, symbols) {
   context.lineWidth = Math.max(3, Math.round(Math.min(width, height) / 150));
   context.lineJoin = "round";
   for (const symbol of symbols) {
-    const shape = outline(symbol.points);
+    const shape = outline(symbol);
     if (shape.length === 0) continue;
     context.strokeStyle = "#2a9d8f";
     context.fillStyle = "#2a9d8f33";

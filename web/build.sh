@@ -47,6 +47,9 @@ fi
 # Debian's Emscripten finds its JavaScript dependencies (acorn) through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 launcher=()
+# ccache in its preprocessor mode: the headers of web/wasm/compat shadow the C library's, which its
+# direct mode does not notice when one is added.
+export CCACHE_NODIRECT=1
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 # -O2 keeps the module quick; exceptions are WebAssembly's own (the library reports errors by them).
 flags="-O2 -DNDEBUG -fwasm-exceptions"

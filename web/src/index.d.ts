@@ -67,10 +67,14 @@ export interface Pixels {
 }
 
 /**
- * What a reader reads: ImageData or other pixels, the bytes of a PNG, JPEG or BMP file, or (in
- * browsers) anything a canvas can draw: ImageBitmap, canvas, image, video, VideoFrame.
+ * In browsers, anything a canvas can draw: ImageBitmap, HTMLCanvasElement, OffscreenCanvas,
+ * HTMLImageElement (loaded), HTMLVideoElement, VideoFrame. (Typed loosely so that the package's
+ * types need no DOM library in Node projects.)
  */
-export type Source = Pixels | ImageData | Uint8Array | ArrayBuffer | CanvasImageSource | VideoFrame;
+export type Drawable = object;
+
+/** What a reader reads: ImageData or other pixels, the bytes of a PNG, JPEG or BMP file, or a Drawable. */
+export type Source = Pixels | Uint8Array | ArrayBuffer | Drawable;
 
 export interface Reader {
   /** Every format name the library knows. */
@@ -94,8 +98,8 @@ export interface WorkerReader {
 
 export interface CreateOptions {
   /** Browser: where to fetch readbarcode-wasm.wasm from (default: beside the package's files). */
-  wasmUrl?: string | URL;
+  wasmUrl?: string | { readonly href: string }; // a URL
 }
 
 export function createReader(options?: CreateOptions): Promise<Reader>;
-export function createWorkerReader(options?: CreateOptions & { workerUrl?: string | URL }): Promise<WorkerReader>;
+export function createWorkerReader(options?: CreateOptions & { workerUrl?: string | { readonly href: string } }): Promise<WorkerReader>;

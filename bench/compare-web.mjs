@@ -7,7 +7,8 @@
 // A picture counts as read when a reader gives the text its manifest expects. Each picture is
 // decoded to RGBA once by ffmpeg, outside the timing; ours and jsqr read those pixels, quagga2
 // (which takes a file in Node) decodes the file itself with sharp, so its time includes decoding:
-// the column "ours, file" is our reader on the file bytes, decoding (stb_image) included.
+// the column "ours, file" is our reader on the file bytes, decoding (stb_image) included. "ours" is
+// the default (thorough) scan, "ours, fast" the one-pass scan (mode: "fast").
 // Times are the median over the pictures of each picture's median of N runs (default 3).
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, statSync } from "node:fs";
@@ -78,15 +79,17 @@ function quagga(path, readers) {
 const reader = await createReader();
 const rows = [];
 async function compare(name, entries, other, otherName) {
-  const tally = { ours: [0, []], oursFile: [0, []], other: [0, []] };
+  const tally = { ours: [0, []], oursFast: [0, []], oursFile: [0, []], other: [0, []] };
   for (const entry of entries) {
     const pixels = rgba(entry.path);
     const file = readFileSync(entry.path);
     const ours = await timed(() => reader.read(pixels));
+    const oursFast = await timed(() => reader.read(pixels, { mode: "fast" }));
     const oursFile = await timed(() => reader.read(file));
     const theirs = await timed(() => other(entry, pixels));
     for (const [key, run, found] of [
       ["ours", ours, ours.result.some((s) => sameText(s.text, entry.expected))],
+      ["oursFast", oursFast, oursFast.result.some((s) => sameText(s.text, entry.expected))],
       ["oursFile", oursFile, oursFile.result.some((s) => sameText(s.text, entry.expected))],
       ["other", theirs, sameText(theirs.result, entry.expected)],
     ]) {
@@ -95,7 +98,10 @@ async function compare(name, entries, other, otherName) {
     }
   }
   const cell = ([read, times]) => `${String(read).padStart(3)}/${entries.length}  ${median(times).toFixed(1).padStart(7)} ms`;
-  rows.push(`${name.padEnd(34)} ours: ${cell(tally.ours)} | ours, file: ${cell(tally.oursFile)} | ${otherName}: ${cell(tally.other)}`);
+  rows.push(
+    `${name.padEnd(34)} ours: ${cell(tally.ours)} | ours, fast: ${cell(tally.oursFast)} | ours, file: ${cell(tally.oursFile)} | ` +
+      `${otherName}: ${cell(tally.other)}`,
+  );
 }
 
 const qr = manifest("realworld-2d").filter((e) => e.symbology === "QR_CODE" && existsSync(e.path));

@@ -63,4 +63,14 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBARCODE_TSAN=ON -DB
 cmake --build build-tsan -j2 --target test_scan test_cli
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j2 -R '^(RunJobs|ReadBarcode|MultiFormatReader|Scan|ReadBarcodesProgram|ReadBarcodeProgram|BatchOutput)'
+# The WebAssembly build and the JavaScript package: the Node tests (the same symbols as the native
+# program of the release build above, bad inputs, memory, the packed package) and the demo page in
+# headless Chromium. Skipped only where Emscripten cannot be installed.
+phase "web (WebAssembly build, Node and browser tests)"
+if web/build.sh --test --deps-only; then
+  web/build.sh --test
+  READBARCODES="$PWD/build-test/readbarcodes" node --test web/test/
+else
+  echo "web: skipped: Emscripten could not be installed"
+fi
 phase "all tests passed"

@@ -9,6 +9,8 @@ packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev nlohmann-json3
 if [ "${1:-}" = "--test" ]; then
   # pytest for the Python module, Dask for the cluster example.
   packages+=(python3-pytest python3-dask python3-distributed)
+  # zint draws the symbols of the round-trip test.
+  packages+=(zint)
 fi
 if [ "${1:-}" = "--test" ]; then
   # clang with its runtime for the fuzz targets; clang-format and clang-tidy for scripts/check-style.sh.

@@ -170,6 +170,95 @@ void checkOptions(const ScanOptions& options) {
         if (length <= 0) throw std::invalid_argument("ITF lengths must be positive");
 }
 
+// The thorough scan: the fast pass's matrix readers, the matrix stage and the line stage.
+std::vector<Symbol> scanThorough(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline) {
+    std::vector<Symbol> found;
+    const auto enough = [&] {
+        return options.maxSymbols > 0 && static_cast<int>(mergeSymbols(found).size()) >= options.maxSymbols;
+    };
+    // The fast pass reads two-dimensional symbols, which carry their own error correction. A
+    // one-dimensional read of a single row is not sure enough here: the line scan below reads those
+    // along many lines and reports only what a second line confirms.
+    const auto fastMatrixPass = [&] {
+        ScanOptions matrixOptions = options;
+        matrixOptions.formats.clear();
+        for (Format format : {Format::QrCode, Format::DataMatrix})
+            if (formatWanted(options, format)) matrixOptions.formats.push_back(format);
+        if (!matrixOptions.formats.empty()) {
+            try {
+                return scanFast(picture, matrixOptions, false, deadline);
+            } catch (const EBarcodeError&) {
+                // One bad candidate does not end the thorough scan; the stages below look again.
+            }
+        }
+        return std::vector<Symbol>{};
+    };
+    if (options.threads > 1 && options.maxSymbols == 0) {
+        // Every symbol asked for: nothing found by one stage spares the other, so the fast pass, the
+        // looks of the matrix stage and the parts of the line stage are shared out among the
+        // threads. The result is the same as one after the other.
+        const std::array<std::unique_ptr<TScanStage>, 2> stages{matrixStage(picture, options, deadline),
+                                                                lineStage(picture, options, deadline)};
+        std::vector<std::function<void()>> jobs{[&] { found = fastMatrixPass(); }};
+        for (const auto& stage : stages)
+            for (int part = 0; part < stage->parts(); ++part) jobs.emplace_back([&stage, part] { stage->run(part); });
+        runJobs(jobs, options.threads);
+        for (const auto& stage : stages) {
+            std::vector<Symbol> read = stage->finish();
+            found.insert(found.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+        }
+    } else {
+        found = fastMatrixPass();
+        if (!enough()) {
+            deadline.check();
+            std::vector<Symbol> matrices = scanMatrices(picture, options, deadline);
+            found.insert(found.end(), std::make_move_iterator(matrices.begin()),
+                         std::make_move_iterator(matrices.end()));
+        }
+        if (!enough()) {
+            deadline.check();
+            std::vector<Symbol> lines = scanLines(picture, options, deadline);
+            found.insert(found.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+        }
+    }
+    std::vector<Symbol> symbols = mergeSymbols(dropReadsInsideMatrices(std::move(found)));
+    if (options.maxSymbols > 0 && static_cast<int>(symbols.size()) > options.maxSymbols)
+        symbols.resize(static_cast<size_t>(options.maxSymbols));
+    return symbols;
+}
+
+// A picture no larger than this may be one symbol as an encoder exports it, with no margin.
+constexpr int EXPORT_SIDE = 700;
+
+// The thorough scan again on a copy of a small picture with a light margin, enlarged when it is
+// tiny: a symbol exported with no margin, at a pixel or two a module, gets the quiet zone its
+// finders need and modules the samplers can hit. Points are given in the picture's own pixels.
+std::vector<Symbol> scanWithMargin(const TGreyPicture& picture, const ScanOptions& options, const TDeadline& deadline) {
+    const int side = std::max(picture.width, picture.height);
+    if (side < 1) return {};
+    const int scale = std::clamp(240 / side, 1, 4);
+    const int pad = 16 * scale;
+    const int width = picture.width * scale + 2 * pad, height = picture.height * scale + 2 * pad;
+    std::vector<uint8_t> grey(static_cast<size_t>(width) * static_cast<size_t>(height), 255);
+    const uint8_t* in = picture.pixels();
+    for (int y = 0; y < picture.height * scale; ++y) {
+        const uint8_t* row = in + static_cast<size_t>(y / scale) * static_cast<size_t>(picture.width);
+        uint8_t* out = grey.data() + static_cast<size_t>(y + pad) * static_cast<size_t>(width) + pad;
+        for (int x = 0; x < picture.width * scale; ++x) out[x] = row[x / scale];
+    }
+    TGreyPicture framed;
+    framed.width = width;
+    framed.height = height;
+    framed.source = TRGBLuminanceSource::fromLuminances(std::move(grey), width, height);
+    std::vector<Symbol> symbols = scanThorough(framed, options, deadline);
+    for (Symbol& symbol : symbols)
+        for (Point& p : symbol.points) {
+            p.x = (p.x - static_cast<float>(pad)) / static_cast<float>(scale);
+            p.y = (p.y - static_cast<float>(pad)) / static_cast<float>(scale);
+        }
+    return symbols;
+}
+
 } // namespace
 
 const std::vector<Format>& allFormats() {
@@ -224,58 +313,9 @@ std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options) {
         }
     }
 
-    std::vector<Symbol> found;
-    const auto enough = [&] {
-        return options.maxSymbols > 0 && static_cast<int>(mergeSymbols(found).size()) >= options.maxSymbols;
-    };
-    // The fast pass reads two-dimensional symbols, which carry their own error correction. A
-    // one-dimensional read of a single row is not sure enough here: the line scan below reads those
-    // along many lines and reports only what a second line confirms.
-    const auto fastMatrixPass = [&] {
-        ScanOptions matrixOptions = options;
-        matrixOptions.formats.clear();
-        for (Format format : {Format::QrCode, Format::DataMatrix})
-            if (formatWanted(options, format)) matrixOptions.formats.push_back(format);
-        if (!matrixOptions.formats.empty()) {
-            try {
-                return scanFast(picture, matrixOptions, false, deadline);
-            } catch (const EBarcodeError&) {
-                // One bad candidate does not end the thorough scan; the stages below look again.
-            }
-        }
-        return std::vector<Symbol>{};
-    };
-    if (options.threads > 1 && options.maxSymbols == 0) {
-        // Every symbol asked for: nothing found by one stage spares the other, so the fast pass, the
-        // looks of the matrix stage and the parts of the line stage are shared out among the
-        // threads. The result is the same as one after the other.
-        const std::array<std::unique_ptr<TScanStage>, 2> stages{matrixStage(picture, options, deadline),
-                                                                lineStage(picture, options, deadline)};
-        std::vector<std::function<void()>> jobs{[&] { found = fastMatrixPass(); }};
-        for (const auto& stage : stages)
-            for (int part = 0; part < stage->parts(); ++part) jobs.emplace_back([&stage, part] { stage->run(part); });
-        runJobs(jobs, options.threads);
-        for (const auto& stage : stages) {
-            std::vector<Symbol> read = stage->finish();
-            found.insert(found.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
-        }
-    } else {
-        found = fastMatrixPass();
-        if (!enough()) {
-            deadline.check();
-            std::vector<Symbol> matrices = scanMatrices(picture, options, deadline);
-            found.insert(found.end(), std::make_move_iterator(matrices.begin()),
-                         std::make_move_iterator(matrices.end()));
-        }
-        if (!enough()) {
-            deadline.check();
-            std::vector<Symbol> lines = scanLines(picture, options, deadline);
-            found.insert(found.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-        }
-    }
-    std::vector<Symbol> symbols = mergeSymbols(dropReadsInsideMatrices(std::move(found)));
-    if (options.maxSymbols > 0 && static_cast<int>(symbols.size()) > options.maxSymbols)
-        symbols.resize(static_cast<size_t>(options.maxSymbols));
+    std::vector<Symbol> symbols = scanThorough(picture, options, deadline);
+    if (symbols.empty() && std::max(picture.width, picture.height) <= EXPORT_SIDE)
+        symbols = scanWithMargin(picture, options, deadline);
     return symbols;
 }
 

@@ -241,6 +241,36 @@ TEST(ReadBarcode, ThoroughModeReadsEverySymbol) {
 }
 
 // Symbols that program the reader are read like any other and marked; others are not marked.
+// Small symbols exported with no margin, at one or two pixels a module (PDF417 at four): the
+// thorough scan reads them as if printed with their quiet zone, and gives points in the picture's
+// own pixels.
+TEST(ReadBarcode, TightExportsOfMatrixSymbols) {
+    struct Case {
+        std::string file;
+        Format format;
+        std::string text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"thorough/tight_datamatrix_0_s0p5_m0.png", Format::DataMatrix, "Lot 952548 exp 1454"},
+             {"thorough/tight_microqr_1_s1_m0.png", Format::MicroQr, "67569"},
+             {"thorough/tight_pdf417_0_s2_m0.png", Format::Pdf417, "Lot 952548 exp 1454"},
+             {"thorough/tight_rmqr_0_s0p5_m0.png", Format::Rmqr, "124720"},
+             {"thorough/tight_micropdf417_0_s0p5_m0.png", Format::MicroPdf417, "Lot 952548 exp 1454"},
+         }) {
+        const Image image = loadImage(dataPath(c.file));
+        const std::vector<Symbol> symbols = scan(image.view());
+        ASSERT_EQ(symbols.size(), 1u) << c.file;
+        EXPECT_EQ(symbols[0].format, c.format) << c.file;
+        EXPECT_EQ(symbols[0].text, c.text) << c.file;
+        for (const Point& p : symbols[0].points) {
+            EXPECT_GE(p.x, -1.0f) << c.file;
+            EXPECT_LE(p.x, static_cast<float>(image.view().width) + 1.0f) << c.file;
+            EXPECT_GE(p.y, -1.0f) << c.file;
+            EXPECT_LE(p.y, static_cast<float>(image.view().height) + 1.0f) << c.file;
+        }
+    }
+}
+
 TEST(ReadBarcode, ReaderInitialisationSymbolsAreMarked) {
     struct Case {
         std::string file;

@@ -168,6 +168,8 @@ void checkOptions(const ScanOptions& options) {
         if (length != 2 && length != 5) throw std::invalid_argument("EAN add-on lengths are 2 and 5");
     for (int length : options.itfLengths)
         if (length <= 0) throw std::invalid_argument("ITF lengths must be positive");
+    if (options.minLength < 1 || options.minLength > 80)
+        throw std::invalid_argument("minLength must be between 1 and 80");
 }
 
 // The thorough scan: the fast pass's matrix readers, the matrix stage and the line stage.
@@ -251,6 +253,9 @@ std::vector<Symbol> scanWithMargin(const TGreyPicture& picture, const ScanOption
     framed.height = height;
     framed.source = TRGBLuminanceSource::fromLuminances(std::move(grey), width, height);
     std::vector<Symbol> symbols = scanThorough(framed, options, deadline);
+    // The margin is no quiet zone of the picture's own: an ITF that reached the edge was judged
+    // there already (a part of a longer ITF looks like a whole one).
+    std::erase_if(symbols, [](const Symbol& symbol) { return symbol.format == Format::Itf; });
     for (Symbol& symbol : symbols)
         for (Point& p : symbol.points) {
             p.x = (p.x - static_cast<float>(pad)) / static_cast<float>(scale);

@@ -126,6 +126,9 @@ struct ScanOptions {
     bool gs1 = false;              // content follows GS1 rules (FNC1 in first position)
     std::vector<int> eanAddons;    // UPC/EAN must carry an add-on of one of these lengths (2, 5); empty: optional
     std::vector<int> itfLengths;   // ITF lengths accepted; empty: the default ones
+    // The fewest characters a Code 39 (or data characters a Codabar) read must have: shorter ones
+    // are met by chance in regular patterns. 1 reads every length.
+    int minLength = 3;
     std::chrono::milliseconds timeout{0}; // 0: no limit
     // Thorough mode with every symbol asked for: at 2 or more, the one- and two-dimensional stages
     // run at once on two threads. 1: everything runs on the calling thread.

@@ -169,6 +169,11 @@ std::optional<BatchOptions> parseCommandLine(int argc, char** argv, int& exitSta
     app.add_flag("--gs1", gs1, "Content follows GS1 rules; lines show GS1 content as (01)...(10)... (e.g. --gs1)");
     app.add_option("--ean-addons", addons, "UPC/EAN must carry an add-on of these lengths (e.g. --ean-addons 2,5)")
         ->type_name("LIST");
+    app.add_option("--min-length", options.scan.minLength,
+                   "The fewest characters of a Code 39, or data characters of a Codabar, to report (default 3: "
+                   "shorter ones are met by chance in regular patterns) (e.g. --min-length 1)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 80));
     app.add_option("--itf-lengths", itfLengths,
                    "ITF lengths of up to 14 digits to read (default 6,8,10,12,14; longer ones are always "
                    "read) (e.g. --itf-lengths 2,4,6)")

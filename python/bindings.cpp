@@ -40,7 +40,7 @@ barcode::ScanOptions makeOptions(const std::vector<barcode::Format>& formats, co
                                  std::optional<bool> inverted, bool pure, const std::string& characterSet,
                                  int maxSymbols, bool code39CheckDigit, bool code39Extended, bool codabarStartStop,
                                  bool gs1, const std::vector<int>& eanAddons, const std::vector<int>& itfLengths,
-                                 double timeout, int threads) {
+                                 int minLength, double timeout, int threads) {
     barcode::ScanOptions options;
     options.formats = formats;
     if (mode == "fast")
@@ -59,6 +59,7 @@ barcode::ScanOptions makeOptions(const std::vector<barcode::Format>& formats, co
     options.gs1 = gs1;
     options.eanAddons = eanAddons;
     options.itfLengths = itfLengths;
+    options.minLength = minLength;
     // Seconds as a float; refuse what has no millisecond count before converting.
     if (!std::isfinite(timeout) || timeout < 0 || timeout > 1e9)
         throw py::value_error("timeout must be a number of seconds between 0 and 1e9");
@@ -128,7 +129,8 @@ PYBIND11_MODULE(_readbarcode, m) {
              py::arg("pure") = false, py::arg("character_set") = "", py::arg("max_symbols") = 0,
              py::arg("code39_check_digit") = false, py::arg("code39_extended") = false,
              py::arg("codabar_start_stop") = true, py::arg("gs1") = false, py::arg("ean_addons") = std::vector<int>{},
-             py::arg("itf_lengths") = std::vector<int>{}, py::arg("timeout") = 0.0, py::arg("threads") = 1);
+             py::arg("itf_lengths") = std::vector<int>{}, py::arg("min_length") = 3, py::arg("timeout") = 0.0,
+             py::arg("threads") = 1);
 
     py::class_<barcode::Symbol>(m, "Symbol", "A barcode found in a picture.")
         .def_property_readonly(

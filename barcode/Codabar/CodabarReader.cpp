@@ -163,7 +163,7 @@ std::unique_ptr<TReadResult> TCodabarReader::decodeRow(int rowNumber, const TBit
     // Bars are the odd runs; each may open a start character.
     for (size_t first = 1; first + ELEMENTS <= FRuns.size(); first += 2) {
         if (!readSymbol(first)) continue;
-        if (FCharacters.size() < static_cast<size_t>(MIN_DATA_CHARACTERS) + 2 || !consistent()) continue;
+        if (FCharacters.size() < static_cast<size_t>(FMinDataCharacters) + 2 || !consistent()) continue;
 
         std::string text;
         const bool keepStartStop = hasHint(hints, TDecodeHintType::RETURN_CODABAR_START_END);

@@ -28,6 +28,9 @@ public:
     // No label holds more; the bound keeps the work per row small.
     static constexpr int MAX_CHARACTERS = 80;
 
+    // Reads symbols of at least `minDataCharacters` data characters.
+    explicit TCodabarReader(int minDataCharacters = MIN_DATA_CHARACTERS) : FMinDataCharacters(minDataCharacters) {}
+
     using IReader::decode;
     // The first symbol of the row read left to right; the text keeps its start and stop characters
     // when the hints hold RETURN_CODABAR_START_END.
@@ -42,6 +45,7 @@ public:
     static std::optional<char> wordToCharacter(int word);
 
 private:
+    int FMinDataCharacters;
     // One character found along the row: its first run and its word.
     struct TCharacter {
         size_t run = 0;

@@ -219,7 +219,7 @@ bool TLineReader::decodeRow(const TLine& line, int angleDegrees, bool reversed) 
         if (symbol->format == Format::Itf && !itfBesideEdgeStands(*symbol, x0, addonEnd.value_or(x1), reversed))
             continue;
         // One or two Code 39 characters without a check are met by chance in regular patterns.
-        if (symbol->format == Format::Code39 && symbol->text.size() < 3) continue;
+        if (symbol->format == Format::Code39 && symbol->text.size() < static_cast<size_t>(FOptions.minLength)) continue;
         const auto toPicture = [&](float x) {
             const float along =
                 static_cast<float>(FRowStart) + (reversed ? static_cast<float>(FRow.size() - 1) - x : x);

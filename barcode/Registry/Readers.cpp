@@ -17,7 +17,7 @@ namespace barcode {
 std::vector<std::unique_ptr<TOneDReader>> lineReaders(const ScanOptions& options) {
     std::vector<std::unique_ptr<TOneDReader>> readers;
     [[maybe_unused]] const auto want = [&](Format f) { return formatWanted(options, f); };
-    if (want(Format::Codabar)) readers.push_back(std::make_unique<TCodabarReader>());
+    if (want(Format::Codabar)) readers.push_back(std::make_unique<TCodabarReader>(options.minLength));
     // The DataBar readers split each row into runs once between them.
     const auto runs = std::make_shared<TDataBarRunsCache>();
     const auto sharing = [&runs](auto reader) {

@@ -68,7 +68,8 @@ def _pillow_pixels(image):
 
 def read(image, formats=None, mode="thorough", first=False, inverted=None, *, pure=False,
          character_set="", max_symbols=0, code39_check_digit=False, code39_extended=False,
-         codabar_start_stop=True, gs1=False, ean_addons=(), itf_lengths=(), timeout=0.0, threads=1):
+         codabar_start_stop=True, gs1=False, ean_addons=(), itf_lengths=(), min_length=3, timeout=0.0,
+         threads=1):
     """Every barcode in a picture, top to bottom then left to right.
 
     image: a numpy uint8 array of shape (height, width) grey, (height, width, 3) RGB or
@@ -86,6 +87,8 @@ def read(image, formats=None, mode="thorough", first=False, inverted=None, *, pu
     codabar_start_stop: Codabar text keeps its start and stop characters (A-D); False drops them.
     ean_addons: UPC/EAN must carry an add-on of one of these lengths (2, 5).
     itf_lengths: ITF lengths accepted; empty: the default ones.
+    min_length: the fewest characters of a Code 39 (data characters of a Codabar) read; 1 reads
+        every length.
     timeout: seconds before the scan gives up with ScanTimeout; 0: no limit.
     threads: a thorough scan of every symbol shares its work among this many threads, with the
         same result; 1: the calling thread only.
@@ -99,7 +102,7 @@ def read(image, formats=None, mode="thorough", first=False, inverted=None, *, pu
         first=first, inverted=inverted, pure=pure, character_set=character_set,
         max_symbols=max_symbols, code39_check_digit=code39_check_digit,
         code39_extended=code39_extended, codabar_start_stop=codabar_start_stop, gs1=gs1, ean_addons=list(ean_addons),
-        itf_lengths=list(itf_lengths), timeout=timeout, threads=threads)
+        itf_lengths=list(itf_lengths), min_length=min_length, timeout=timeout, threads=threads)
     if isinstance(image, (str, os.PathLike)):
         return _scan_file(os.fsdecode(image), options)
     if isinstance(image, (bytes, bytearray, memoryview)):

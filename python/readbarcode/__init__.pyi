@@ -120,6 +120,7 @@ def read(
     gs1: bool = False,
     ean_addons: Sequence[int] = (),
     itf_lengths: Sequence[int] = (),
+    min_length: int = 3,
     timeout: float = 0.0,
     threads: int = 1,
 ) -> list[Symbol]: ...

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <string>
 #include <vector>
 
@@ -153,6 +155,27 @@ TEST(LineScanExports, TightItfNeedsAnAllowedLength) {
     ScanOptions options;
     options.itfLengths = {6};
     EXPECT_TRUE(scanFile("tight_itf.png", options).empty());
+}
+
+// Code 39 and Codabar reads shorter than `minLength` (3 by default) are not reported; a lower
+// minimum reads them.
+TEST(LineScanExports, ShortReadsOnlyWithALowerMinimum) {
+    const struct {
+        const char* file;
+        TSeen expected;
+    } cases[] = {
+        {"short_code39_79.png", {Format::Code39, "79"}},
+        {"short_codabar_a3a.png", {Format::Codabar, "A3A"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(scanFile(c.file).empty()) << c.file;
+        ScanOptions options;
+        options.minLength = 1;
+        EXPECT_EQ(seen(scanFile(c.file, options)), std::vector<TSeen>{c.expected}) << c.file;
+    }
+    ScanOptions none;
+    none.minLength = 0;
+    EXPECT_THROW(scanFile("short_code39_79.png", none), std::invalid_argument);
 }
 
 // The thorough scan reports a UPC/EAN add-on, as the fast pass does, also beyond a gap wider than

@@ -31,6 +31,8 @@ export interface ReadOptions {
   eanAddons?: number[];
   /** ITF lengths accepted. */
   itfLengths?: number[];
+  /** The fewest characters of a Code 39 (data characters of a Codabar) read; default 3, 1 reads every length. */
+  minLength?: number;
 }
 
 /** A symbol found, with the field names and values of `readbarcodes --json`. */

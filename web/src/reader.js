@@ -30,7 +30,7 @@ async function instantiateResponse(response, imports) {
 
 const OPTION_NAMES = new Set([
   "formats", "mode", "tryInvert", "pure", "characterSet", "maxSymbols", "code39CheckDigit", "code39Extended",
-  "codabarStartStop", "gs1", "eanAddons", "itfLengths", "timeout",
+  "codabarStartStop", "gs1", "eanAddons", "itfLengths", "minLength", "timeout",
 ]);
 
 export class Reader {

@@ -125,6 +125,8 @@ barcode::ScanOptions parseOptions(const char* text) {
             options.eanAddons = numbers(value, name);
         else if (name == "itfLengths")
             options.itfLengths = numbers(value, name);
+        else if (name == "minLength")
+            options.minLength = wholeNumber(value, name);
         else if (name == "timeout")
             options.timeout = std::chrono::milliseconds(wholeNumber(value, name));
         else

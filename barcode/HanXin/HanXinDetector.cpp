@@ -19,6 +19,8 @@ constexpr int ROW_STEP = 2;
 constexpr int MAX_SIGHTINGS = 2000;
 // Arrangements tried per view.
 constexpr size_t MAX_ARRANGEMENTS = 24;
+// Finder pairs looked at as a diagonal before they are ranked.
+constexpr size_t MAX_PAIRS = 400;
 
 enum ERole { TOP_LEFT = 0, TOP_RIGHT = 1, BOTTOM_RIGHT = 2, BOTTOM_LEFT = 3 };
 
@@ -121,79 +123,39 @@ std::vector<TFinder> findFinders(const TBitMatrix& image, int maxCount) {
                 continue;
             }
             const int cx = starts[square] + runs[square] / 2;
-            int sy = 0;
-            std::optional<TCrossing> vertical;
-            for (int side : {-1, 1})
-                if ((vertical = crossCheck(image, cx, y, 0, 1, side, maxRun))) {
-                    sy = side;
-                    break;
+            // Data beside a finder may pass for its L on the other side too: both are kept, and
+            // the arrangement of the four corners tells which one is right.
+            for (int sy : {-1, 1}) {
+                const auto vertical = crossCheck(image, cx, y, 0, 1, sy, maxRun);
+                if (!vertical) continue;
+                const int cy = static_cast<int>(static_cast<float>(y) + vertical->centre);
+                const auto horizontal = crossCheck(image, cx, cy, 1, 0, sx, maxRun);
+                if (!horizontal) continue;
+                ++sightings;
+                const float fx = static_cast<float>(cx) + horizontal->centre;
+                const float fy = static_cast<float>(y) + vertical->centre;
+                const float ratio = static_cast<float>(vertical->total) / static_cast<float>(horizontal->total);
+                if (ratio < 0.6f || ratio > 1.67f) continue;
+                const float module = static_cast<float>(vertical->total + horizontal->total) / 14.0f;
+                auto same = std::find_if(found.begin(), found.end(), [&](const TFinder& f) {
+                    return f.sx == sx && f.sy == sy && std::abs(f.x - fx) < 1.5f * f.module &&
+                           std::abs(f.y - fy) < 1.5f * f.module && std::abs(f.module - module) < 0.5f * f.module;
+                });
+                if (same != found.end()) {
+                    const float n = static_cast<float>(same->hits);
+                    same->x = (same->x * n + fx) / (n + 1);
+                    same->y = (same->y * n + fy) / (n + 1);
+                    same->module = (same->module * n + module) / (n + 1);
+                    ++same->hits;
+                } else {
+                    found.push_back({fx, fy, module, sx, sy, 1});
                 }
-            if (!vertical) continue;
-            const int cy = static_cast<int>(static_cast<float>(y) + vertical->centre);
-            const auto horizontal = crossCheck(image, cx, cy, 1, 0, sx, maxRun);
-            if (!horizontal) continue;
-            ++sightings;
-            const float fx = static_cast<float>(cx) + horizontal->centre;
-            const float fy = static_cast<float>(y) + vertical->centre;
-            const float ratio = static_cast<float>(vertical->total) / static_cast<float>(horizontal->total);
-            if (ratio < 0.6f || ratio > 1.67f) continue;
-            const float module = static_cast<float>(vertical->total + horizontal->total) / 14.0f;
-            auto same = std::find_if(found.begin(), found.end(), [&](const TFinder& f) {
-                return f.sx == sx && f.sy == sy && std::abs(f.x - fx) < 1.5f * f.module &&
-                       std::abs(f.y - fy) < 1.5f * f.module && std::abs(f.module - module) < 0.5f * f.module;
-            });
-            if (same != found.end()) {
-                const float n = static_cast<float>(same->hits);
-                same->x = (same->x * n + fx) / (n + 1);
-                same->y = (same->y * n + fy) / (n + 1);
-                same->module = (same->module * n + module) / (n + 1);
-                ++same->hits;
-            } else {
-                found.push_back({fx, fy, module, sx, sy, 1});
             }
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const TFinder& a, const TFinder& b) { return a.hits > b.hits; });
     if (static_cast<int>(found.size()) > maxCount) found.resize(static_cast<size_t>(maxCount));
     return found;
-}
-
-std::vector<TArrangement> arrangementsOf(const std::vector<TFinder>& finders) {
-    std::vector<TArrangement> arrangements;
-    for (size_t i = 0; i < finders.size(); ++i)
-        for (size_t j = i + 1; j < finders.size(); ++j) {
-            const TFinder& a = finders[i];
-            const TFinder& b = finders[j];
-            if (a.module > 1.5f * b.module || b.module > 1.5f * a.module) continue;
-            const float dx = b.x - a.x, dy = b.y - a.y;
-            const float distance = std::hypot(dx, dy), module = (a.module + b.module) / 2;
-            // A diagonal: at least the smallest symbol's, and not far from 45 degrees.
-            if (distance < 15.0f * module || std::abs(dx) < 0.4f * distance || std::abs(dy) < 0.4f * distance) continue;
-            const int i1 = static_cast<int>(i), j1 = static_cast<int>(j);
-            const float diagonal = distance / (std::sqrt(2.0f) * module);
-            if (a.sx == -b.sx && a.sy == -b.sy && sign(dx) == -a.sx && sign(dy) == -a.sy) {
-                // Top left and bottom right, facing each other: either may be the top left.
-                TArrangement one, other;
-                one.roles[TOP_LEFT] = i1;
-                one.roles[BOTTOM_RIGHT] = j1;
-                other.roles[TOP_LEFT] = j1;
-                other.roles[BOTTOM_RIGHT] = i1;
-                one.dimension = other.dimension = diagonal + 11.0f;
-                arrangements.push_back(one);
-                arrangements.push_back(other);
-            } else if (a.sx == b.sx && a.sy == b.sy) {
-                // Top right and bottom left point the same way, from the top right outwards.
-                TArrangement one;
-                const bool aFirst = sign(dx) == -a.sx && sign(dy) == -a.sy;
-                if (!aFirst && !(sign(dx) == a.sx && sign(dy) == a.sy)) continue;
-                one.roles[TOP_RIGHT] = aFirst ? i1 : j1;
-                one.roles[BOTTOM_LEFT] = aFirst ? j1 : i1;
-                one.dimension = diagonal + 7.0f;
-                arrangements.push_back(one);
-            }
-            if (arrangements.size() >= MAX_ARRANGEMENTS) return arrangements;
-        }
-    return arrangements;
 }
 
 std::vector<int> dimensionsFor(const TArrangement& arrangement) {
@@ -206,13 +168,23 @@ std::vector<int> dimensionsFor(const TArrangement& arrangement) {
     return dimensions;
 }
 
-std::optional<TGridCandidate> sampleArrangement(const TBitMatrix& image, const std::vector<TFinder>& finders,
-                                                const TArrangement& arrangement, int dimension) {
+namespace {
+
+struct TCompleted {
+    std::array<int, 4> roles{-1, -1, -1, -1};
+    std::array<std::array<float, 2>, 4> picture{};
+};
+
+// The arrangement's two finders give a similarity (turned and scaled, not mirrored) that tells
+// where the other two should be for a side of `dimension` modules; the finders found there.
+std::optional<TCompleted> complete(const std::vector<TFinder>& finders, const TArrangement& arrangement,
+                                   int dimension) {
     const float n = static_cast<float>(dimension);
     const auto modules = squareCentres(n);
-    std::array<int, 4> roles = arrangement.roles;
-    // The two known corners give a similarity (turned and scaled, not mirrored) that tells where
-    // the other two finders should be.
+    TCompleted done;
+    std::array<int, 4>& roles = done.roles;
+    std::array<std::array<float, 2>, 4>& picture = done.picture;
+    roles = arrangement.roles;
     size_t r0 = 4, r1 = 4;
     for (size_t r = 0; r < 4; ++r)
         if (roles[r] >= 0) (r0 == 4 ? r0 : r1) = r;
@@ -230,7 +202,6 @@ std::optional<TGridCandidate> sampleArrangement(const TBitMatrix& image, const s
     };
     const float scale = std::hypot(a, b);
     const float tolerance = std::max(4.0f * scale, 0.08f * std::hypot(px, py));
-    std::array<std::array<float, 2>, 4> picture;
     for (size_t r = 0; r < 4; ++r) {
         if (roles[r] >= 0) {
             const TFinder& f = finders[static_cast<size_t>(roles[r])];
@@ -256,6 +227,19 @@ std::optional<TGridCandidate> sampleArrangement(const TBitMatrix& image, const s
         if (roles[r] >= 0)
             picture[r] = {finders[static_cast<size_t>(roles[r])].x, finders[static_cast<size_t>(roles[r])].y};
     }
+    return done;
+}
+
+} // namespace
+
+std::optional<TGridCandidate> sampleArrangement(const TBitMatrix& image, const std::vector<TFinder>& finders,
+                                                const TArrangement& arrangement, int dimension) {
+    const float n = static_cast<float>(dimension);
+    const auto modules = squareCentres(n);
+    const std::optional<TCompleted> done = complete(finders, arrangement, dimension);
+    if (!done) return std::nullopt;
+    const std::array<int, 4>& roles = done->roles;
+    std::array<std::array<float, 2>, 4> picture = done->picture;
     // Three finders seen: the fourth where the affine map of the three puts it.
     int seen = 0;
     for (int role : roles) seen += role >= 0;
@@ -294,6 +278,65 @@ std::optional<TGridCandidate> sampleArrangement(const TBitMatrix& image, const s
     } catch (const EBarcodeError&) {
         return std::nullopt;
     }
+}
+
+std::vector<TArrangement> arrangementsOf(const std::vector<TFinder>& finders) {
+    std::vector<TArrangement> arrangements;
+    for (size_t i = 0; i < finders.size(); ++i)
+        for (size_t j = i + 1; j < finders.size(); ++j) {
+            const TFinder& a = finders[i];
+            const TFinder& b = finders[j];
+            if (a.module > 1.5f * b.module || b.module > 1.5f * a.module) continue;
+            const float dx = b.x - a.x, dy = b.y - a.y;
+            const float distance = std::hypot(dx, dy), module = (a.module + b.module) / 2;
+            // A diagonal: at least the smallest symbol's, and not far from 45 degrees.
+            if (distance < 15.0f * module || std::abs(dx) < 0.4f * distance || std::abs(dy) < 0.4f * distance) continue;
+            const int i1 = static_cast<int>(i), j1 = static_cast<int>(j);
+            const float diagonal = distance / (std::sqrt(2.0f) * module);
+            if (a.sx == -b.sx && a.sy == -b.sy && sign(dx) == -a.sx && sign(dy) == -a.sy) {
+                // Top left and bottom right, facing each other: either may be the top left.
+                TArrangement one, other;
+                one.roles[TOP_LEFT] = i1;
+                one.roles[BOTTOM_RIGHT] = j1;
+                other.roles[TOP_LEFT] = j1;
+                other.roles[BOTTOM_RIGHT] = i1;
+                one.dimension = other.dimension = diagonal + 11.0f;
+                arrangements.push_back(one);
+                arrangements.push_back(other);
+            } else if (a.sx == b.sx && a.sy == b.sy) {
+                // Top right and bottom left point the same way, from the top right outwards.
+                TArrangement one;
+                const bool aFirst = sign(dx) == -a.sx && sign(dy) == -a.sy;
+                if (!aFirst && !(sign(dx) == a.sx && sign(dy) == a.sy)) continue;
+                one.roles[TOP_RIGHT] = aFirst ? i1 : j1;
+                one.roles[BOTTOM_LEFT] = aFirst ? j1 : i1;
+                one.dimension = diagonal + 7.0f;
+                arrangements.push_back(one);
+            }
+            if (arrangements.size() >= MAX_PAIRS) break;
+        }
+    // The likeliest first: those whose other corners show finders too, then the most seen.
+    std::vector<std::pair<int, TArrangement>> ranked;
+    for (const TArrangement& arrangement : arrangements) {
+        const std::vector<int> dimensions = dimensionsFor(arrangement);
+        if (dimensions.empty()) continue;
+        const std::optional<TCompleted> done = complete(finders, arrangement, dimensions.front());
+        if (!done) continue;
+        int score = 0;
+        for (size_t r = 0; r < 4; ++r) {
+            if (done->roles[r] < 0) continue;
+            score += finders[static_cast<size_t>(done->roles[r])].hits;
+            if (arrangement.roles[r] < 0) score += 1000;
+        }
+        ranked.push_back({score, arrangement});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    arrangements.clear();
+    for (const auto& [score, arrangement] : ranked) {
+        if (arrangements.size() >= MAX_ARRANGEMENTS) break;
+        arrangements.push_back(arrangement);
+    }
+    return arrangements;
 }
 
 } // namespace barcode::hanxin

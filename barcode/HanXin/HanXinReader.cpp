@@ -11,7 +11,7 @@ namespace barcode::hanxin {
 namespace {
 
 // Finders examined per view.
-constexpr int MAX_FINDERS = 24;
+constexpr int MAX_FINDERS = 100;
 
 } // namespace
 

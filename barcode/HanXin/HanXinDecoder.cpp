@@ -1,6 +1,8 @@
 #include "barcode/HanXin/HanXinDecoder.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,8 @@ namespace barcode::hanxin {
 
 namespace {
 
-// Both copies together may differ in this many bits from a valid function information; two valid
-// ones of a version differ in at least ten.
+// Both copies together may differ in this many bits from a valid function information, or one
+// copy in half as many; two valid ones of a version differ in at least five bits a copy.
 constexpr int MAX_INFO_DISTANCE = 4;
 
 const TGenericGF& dataField() {
@@ -214,7 +216,9 @@ std::optional<TFunctionInfo> readFunctionInfo(const TBitMatrix& grid) {
     for (int level = 1; level <= 4; ++level)
         for (int mask = 0; mask <= 3; ++mask) {
             const uint32_t valid = functionInfoBits(*version, level, mask);
-            const int distance = std::popcount(valid ^ first) + std::popcount(valid ^ second);
+            // Both copies together, or one alone when the other is lost (counted twice).
+            const int one = std::popcount(valid ^ first), other = std::popcount(valid ^ second);
+            const int distance = std::min(one + other, 2 * std::min(one, other));
             if (!best || distance < best->distance) {
                 if (best) runnerUp = best->distance;
                 best = TFunctionInfo{*version, level, mask, distance};

@@ -6,6 +6,7 @@
 #include "barcode/Common/BitArray.h"
 #include "barcode/Common/Exceptions.h"
 #include "barcode/Common/ProjectiveTransform.h"
+#include "barcode/HanXin/HanXinDecoder.h"
 #include "barcode/HanXin/HanXinLayout.h"
 #include "barcode/Model/DefaultGridSampler.h"
 
@@ -268,6 +269,19 @@ std::optional<TGridCandidate> sampleArrangement(const TBitMatrix& image, const s
             modules[0][0], modules[0][1], modules[1][0], modules[1][1], modules[2][0], modules[2][1], modules[3][0],
             modules[3][1], picture[0][0], picture[0][1], picture[1][0], picture[1][1], picture[2][0], picture[2][1],
             picture[3][0], picture[3][1]);
+        // The function information first, from its own modules alone: most arrangements and sizes
+        // end here, before the whole grid is sampled.
+        TBitMatrix info(dimension);
+        for (const TInfoPositions& copy : functionInfoPositions(dimension))
+            for (const auto& [x, y] : copy) {
+                std::array<float, 2> p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+                transform.transformPoints(p);
+                if (std::isfinite(p[0]) && std::isfinite(p[1]) && p[0] >= 0 && p[1] >= 0 &&
+                    p[0] < static_cast<float>(image.width()) && p[1] < static_cast<float>(image.height()) &&
+                    image.getBit(static_cast<int>(p[0]), static_cast<int>(p[1])))
+                    info.setBit(x, y, true);
+            }
+        if (!readFunctionInfo(info)) return std::nullopt;
         std::optional<TBitMatrix> grid = TDefaultGridSampler::sampleGrid(image, dimension, dimension, transform);
         if (!grid) return std::nullopt;
         std::array<float, 8> ends{0, 0, n, 0, n, n, 0, n};

@@ -126,13 +126,16 @@ TEST(HanXinDecoderTest, CorrectsDamageAndRefusesWhatItCannot) {
     const std::string text = "获膜郎蔷璧诋貂莼";
     // One copy of the function information gone: the other still tells the layout.
     TBitMatrix oneCopy = clean;
-    for (const auto& [x, y] : functionInfoPositions(clean.width())[0]) oneCopy.flip(x, y);
+    const auto copies = functionInfoPositions(clean.width());
+    for (const auto& [x, y] : copies[0]) oneCopy.flip(x, y);
     EXPECT_EQ(decodedText(oneCopy), text);
     // A few codewords wrong: level 4 corrects them.
     TBitMatrix damaged = clean;
     for (int y = 10; y < 16; ++y) damaged.flip(12, y);
     EXPECT_EQ(decodedText(damaged), text);
-    EXPECT_GT(decodeGrid(damaged)->ErrorsCorrected, 0);
+    const auto corrected = decodeGrid(damaged);
+    ASSERT_TRUE(corrected);
+    EXPECT_GT(corrected->ErrorsCorrected, 0);
     // Most of the middle rows wrong: no text at all rather than a wrong one.
     TBitMatrix ruined = clean;
     for (int y = 9; y < 22; ++y)

@@ -2,6 +2,7 @@
 
 #include "barcode/Aztec/AztecReader.h"
 #include "barcode/Codabar/CodabarReader.h"
+#include "barcode/HanXin/HanXinReader.h"
 #include "barcode/MaxiCode/MaxiCodeReader.h"
 #include "barcode/MicroQr/MicroQrReader.h"
 #include "barcode/Pdf417/Pdf417Reader.h"
@@ -37,6 +38,7 @@ std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& opt
     if (want(Format::Rmqr)) readers.push_back(std::make_unique<rmqr::TRmqrReader>());
     if (want(Format::Aztec)) readers.push_back(std::make_unique<aztec::TAztecReader>());
     if (want(Format::MaxiCode)) readers.push_back(std::make_unique<maxicode::TMaxiCodeReader>());
+    if (want(Format::HanXin)) readers.push_back(std::make_unique<hanxin::THanXinReader>());
     if (want(Format::Pdf417)) readers.push_back(std::make_unique<pdf417::TPdf417Reader>());
     if (want(Format::MicroPdf417)) readers.push_back(std::make_unique<pdf417::TMicroPdf417Reader>());
     return readers;

@@ -9,6 +9,13 @@
 #include "barcode/DataBar/DataBarExpandedReader.h"
 #include "barcode/DataBar/DataBarLimitedReader.h"
 #include "barcode/DataBar/DataBarReader.h"
+#include "barcode/Linear/ChannelCode.h"
+#include "barcode/Linear/Code11.h"
+#include "barcode/Linear/LinearReader.h"
+#include "barcode/Linear/Msi.h"
+#include "barcode/Linear/Pharmacode.h"
+#include "barcode/Linear/Telepen.h"
+#include "barcode/Linear/TwoOfFive.h"
 #include "barcode/Rmqr/RmqrReader.h"
 #include "barcode/Thorough/Stages.h"
 
@@ -27,6 +34,22 @@ std::vector<std::unique_ptr<TOneDReader>> lineReaders(const ScanOptions& options
     if (want(Format::DataBar)) readers.push_back(sharing(std::make_unique<TDataBarReader>()));
     if (want(Format::DataBarLimited)) readers.push_back(sharing(std::make_unique<TDataBarLimitedReader>()));
     if (want(Format::DataBarExpanded)) readers.push_back(sharing(std::make_unique<TDataBarExpandedReader>()));
+    // The older linear symbologies read the row's runs, made once between them.
+    const auto linearRuns = std::make_shared<linear::TRunsCache>();
+    const auto addLinear = [&](Format format, TLinearReader::TRead read) {
+        if (want(format)) readers.push_back(std::make_unique<TLinearReader>(toBarcodeFormat(format), read, linearRuns));
+    };
+    addLinear(Format::Code11, linear::readCode11);
+    addLinear(Format::MsiPlessey, linear::readMsi);
+    addLinear(Format::Telepen, linear::readTelepen);
+    addLinear(Format::Industrial2of5,
+              [](const linear::TRuns& r) { return readTwoOfFive(r, linear::TTwoOfFive::Industrial); });
+    addLinear(Format::Iata2of5, [](const linear::TRuns& r) { return readTwoOfFive(r, linear::TTwoOfFive::Iata); });
+    addLinear(Format::Matrix2of5, [](const linear::TRuns& r) { return readTwoOfFive(r, linear::TTwoOfFive::Matrix); });
+    addLinear(Format::Datalogic2of5,
+              [](const linear::TRuns& r) { return readTwoOfFive(r, linear::TTwoOfFive::Datalogic); });
+    addLinear(Format::Pharmacode, linear::readPharmacode);
+    addLinear(Format::ChannelCode, linear::readChannelCode);
     return readers;
 }
 

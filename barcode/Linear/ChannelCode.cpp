@@ -70,6 +70,9 @@ private:
     std::vector<int64_t> FMemo;
 };
 
+std::optional<TLinearRead> readChannels(const TRuns& runs, size_t first, size_t last, int channels, double fb,
+                                        double fs, double unit);
+
 // The symbol whose finder begins at bar `first`, or nothing.
 std::optional<TLinearRead> readFrom(const TRuns& runs, size_t first) {
     const std::vector<int>& w = runs.widths;
@@ -80,13 +83,22 @@ std::optional<TLinearRead> readFrom(const TRuns& runs, size_t first) {
     const double unit = (fb + fs) / 2;
     for (size_t k = 0; k < FINDER; ++k)
         if (std::abs(w[first + k] - (k % 2 == 0 ? fb : fs)) > 0.3 * unit) return std::nullopt;
-    // The channels, up to the quiet zone.
+    // The channels, up to the quiet zone; a space inside may be wider than the quiet zone's least
+    // width, so every channel count is tried.
     const double quiet = QUIET_MODULES * unit * 0.8;
-    size_t last = first + FINDER - 1;
-    while (last + 2 < w.size() && w[last + 1] < quiet && last + 2 - first < FINDER + 2 * MAX_CHANNELS) last += 2;
-    if (last + 1 >= w.size() || w[last + 1] < quiet) return std::nullopt;
-    const int channels = static_cast<int>(last + 1 - first - FINDER) / 2;
-    if (channels < MIN_CHANNELS || channels > MAX_CHANNELS) return std::nullopt;
+    for (int channels = MIN_CHANNELS; channels <= MAX_CHANNELS; ++channels) {
+        const size_t last = first + FINDER + 2 * static_cast<size_t>(channels) - 1;
+        if (last + 1 >= w.size()) break;
+        if (w[last + 1] < quiet) continue;
+        if (std::optional<TLinearRead> read = readChannels(runs, first, last, channels, fb, fs, unit)) return read;
+    }
+    return std::nullopt;
+}
+
+// The channels of a symbol whose finder begins at bar `first` and whose last bar is `last`.
+std::optional<TLinearRead> readChannels(const TRuns& runs, size_t first, size_t last, int channels, double fb,
+                                        double fs, double unit) {
+    const std::vector<int>& w = runs.widths;
     // The module from the whole width; ink spread from the finder.
     const double module = (runs.offsets[last + 1] - runs.offsets[first]) / static_cast<double>(4 * channels + 7);
     const double spread = (fb - fs) / 2;

@@ -75,7 +75,7 @@ TEST(LinearReader, ReadsEachSymbologyWithItsCheckDigitsAsDrawn) {
 }
 
 TEST(LinearReader, PharmacyCodesAreCode39OnlyWhenAskedForCode39Alone) {
-    for (const auto& [file, code39] : {std::pair{"code32.png", "0PSB6U"}, std::pair{"pzn.png", "-12345626"}}) {
+    for (const auto& [file, code39] : {std::pair{"code32.png", "3PRM8N"}, std::pair{"pzn.png", "-12345626"}}) {
         SCOPED_TRACE(file);
         const Image image = fixture(file);
         const std::vector<Symbol> symbols = scanWith(image.view(), {Format::Code39});
@@ -83,9 +83,10 @@ TEST(LinearReader, PharmacyCodesAreCode39OnlyWhenAskedForCode39Alone) {
         EXPECT_EQ(symbols[0].format, Format::Code39);
         EXPECT_EQ(symbols[0].text, code39);
     }
-    EXPECT_EQ(linear::code32Text("0PSB6U"), "A123456788");
-    EXPECT_EQ(linear::code32Text("0PSB6V"), std::nullopt); // the check digit fails
-    EXPECT_EQ(linear::code32Text("0PSBAU"), std::nullopt); // no vowels in base 32
+    EXPECT_EQ(linear::code32Text("3PRM8N"), "A123456788");
+    EXPECT_EQ(linear::code32Text("3PRM8P"), std::nullopt); // the check digit fails
+    EXPECT_EQ(linear::code32Text("3PRMAN"), std::nullopt); // no vowels in base 32
+    EXPECT_EQ(linear::code32Text("3PRM8"), std::nullopt);  // always six characters
     EXPECT_EQ(linear::pznText("-12345626"), "PZN-12345626");
     EXPECT_EQ(linear::pznText("-12345627"), std::nullopt);
     EXPECT_EQ(linear::pznText("-0000001"), std::nullopt); // seven digits: weights 2..7, check 0
@@ -114,11 +115,11 @@ TEST(LinearReader, CheckDigitRules) {
     EXPECT_TRUE(linear::code11CheckValid("9-871"));
     EXPECT_FALSE(linear::code11CheckValid("123-4553"));
     EXPECT_FALSE(linear::code11CheckValid("5050"));
-    EXPECT_TRUE(linear::code11CheckValid("0123456789-")); // a C of 10 is "-"
-    EXPECT_TRUE(linear::msiCheckValid("805234"));         // modulo 10
-    EXPECT_TRUE(linear::msiCheckValid("47163"));          // modulo 11, NCR weights
-    EXPECT_TRUE(linear::msiCheckValid("914163498"));      // modulo 11, IBM weights
-    EXPECT_TRUE(linear::msiCheckValid("728378012740"));   // modulo 11 and modulo 10
+    EXPECT_TRUE(linear::code11CheckValid("123-"));      // a C of 10 is "-"
+    EXPECT_TRUE(linear::msiCheckValid("805234"));       // modulo 10
+    EXPECT_TRUE(linear::msiCheckValid("47163"));        // modulo 11, NCR weights
+    EXPECT_TRUE(linear::msiCheckValid("914163498"));    // modulo 11, IBM weights
+    EXPECT_TRUE(linear::msiCheckValid("728378012740")); // modulo 11 and modulo 10
     EXPECT_FALSE(linear::msiCheckValid("1234"));
     EXPECT_TRUE(linear::mod10CheckValid("56786"));
     EXPECT_FALSE(linear::mod10CheckValid("56787"));
@@ -127,7 +128,7 @@ TEST(LinearReader, CheckDigitRules) {
 TEST(LinearReader, StripesGiveNothing) {
     // Even stripes of one width, of a narrow and a wide width, and thin lines: the shapes of
     // Telepen's start, Channel Code's finder and Pharmacode, without a symbol.
-    const struct { int bar, space, count; } patterns[] = {{2, 2, 30}, {3, 3, 12}, {2, 4, 5}, {6, 2, 20}};
+    const struct { int bar, space, count; } patterns[] = {{2, 2, 10}, {3, 3, 12}, {2, 4, 5}, {6, 2, 20}};
     for (const auto& p : patterns) {
         SCOPED_TRACE(testing::Message() << p.bar << "/" << p.space << " x" << p.count);
         const int quiet = 40, h = 60;

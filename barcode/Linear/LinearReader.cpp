@@ -26,6 +26,17 @@ constexpr int UNCHECKED_LINES = 3;
 constexpr int NO_CHECK_LINES = 4;
 // Pharmacode, with no start or stop pattern either, the shape of bars of two widths alone.
 constexpr int PHARMACODE_LINES = 6;
+// A Pharmacode of wide bars alone (the values 2^(n+1) - 2) is an even grating, as are many patterns
+// that are no symbol.
+constexpr int PHARMACODE_EVEN_LINES = 10;
+
+// True for a Pharmacode value whose bars are all wide.
+bool pharmacodeAllWide(std::string_view text) {
+    long value = 0;
+    for (const char c : text) value = value * 10 + (c - '0');
+    const long bars = value + 2;
+    return value > 0 && (bars & (bars - 1)) == 0;
+}
 } // namespace
 
 int linesToConfirm(Format format, std::string_view text) {
@@ -36,7 +47,7 @@ int linesToConfirm(Format format, std::string_view text) {
     case Format::Matrix2of5:
     case Format::Iata2of5:
     case Format::Datalogic2of5: return mod10CheckValid(text) ? 2 : UNCHECKED_LINES;
-    case Format::Pharmacode: return PHARMACODE_LINES;
+    case Format::Pharmacode: return pharmacodeAllWide(text) ? PHARMACODE_EVEN_LINES : PHARMACODE_LINES;
     case Format::ChannelCode: return NO_CHECK_LINES;
     case Format::Telepen:
     case Format::Code32:

@@ -9,7 +9,6 @@ namespace {
 
 constexpr size_t MIN_BARS = 4;
 constexpr size_t MAX_BARS = 16;
-constexpr size_t MIN_NARROW_ONLY_BARS = 6;
 constexpr int MIN_VALUE = 3, MAX_VALUE = 131070;
 constexpr double QUIET_MODULES = 7.0;
 
@@ -57,8 +56,9 @@ std::optional<TLinearRead> readFrom(const TRuns& runs, size_t first) {
         value = value * 2 + (w[at] > space ? 2 : 1);
         anyWide = anyWide || w[at] > space;
     }
-    // Thin lines evenly spaced are common in pictures: narrow bars alone stand only in numbers.
-    if (!anyWide && count < MIN_NARROW_ONLY_BARS) return std::nullopt;
+    // Thin lines evenly spaced are common in pictures (lines of text among them): narrow bars alone
+    // are not taken.
+    if (!anyWide) return std::nullopt;
     if (value < MIN_VALUE || value > MAX_VALUE) return std::nullopt;
     return TLinearRead{std::to_string(value), first, last};
 }

@@ -2,8 +2,8 @@
 // Pharmacode (one-track): bars of one or three modules with spaces of two, no start, stop or check.
 // Read from left to right with the bars upright, the bars from the right end are worth 1 and 2
 // (narrow and wide), then 2 and 4, 4 and 8, ...: the same bars read from the other side give
-// another value. Without any check, only a well drawn symbol of four bars or more is taken, and
-// one of narrow bars alone (the values 2^n - 1) only from six bars on.
+// another value. Without any check, only a well drawn symbol of four bars or more is taken, never
+// one of narrow bars alone (the values 2^n - 1); one of wide bars alone needs more lines.
 
 #include <optional>
 

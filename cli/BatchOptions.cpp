@@ -20,12 +20,16 @@ namespace {
 
 constexpr const char* FORMAT_NAMES =
     "qr, datamatrix, code128, code93, code39, itf, ean13, ean8, upca, upce, codabar, "
-    "databar, databarlimited, databarexpanded, microqr, rmqr, pdf417, micropdf417, aztec, maxicode, hanxin";
+    "databar, databarlimited, databarexpanded, microqr, rmqr, pdf417, micropdf417, aztec, maxicode, hanxin, "
+    "code11, msiplessey, pharmacode, telepen, industrial2of5, matrix2of5, iata2of5, datalogic2of5, code32, pzn, "
+    "channelcode";
 
 constexpr const char* DESCRIPTION =
     "Reads every barcode in pictures and folders of pictures: QR Code, Data Matrix, Code 128, Code 93,\n"
     "Code 39, ITF, EAN-13, EAN-8, UPC-A and UPC-E (with 2- and 5-digit add-ons), Codabar, GS1 DataBar\n"
-    "(omnidirectional, stacked, limited, expanded), Micro QR, rMQR, PDF417, MicroPDF417, Aztec and MaxiCode.\n"
+    "(omnidirectional, stacked, limited, expanded), Micro QR, rMQR, PDF417, MicroPDF417, Aztec and MaxiCode;\n"
+    "Code 11, MSI Plessey, Pharmacode, Telepen, Industrial, Matrix, IATA and Datalogic 2 of 5, Code 32, PZN\n"
+    "and Channel Code (check digits accepted when present and kept in the text).\n"
     "Pictures are BMP, PNG, JPEG, TIFF (every page), ICO, WebP, GIF (first frame) and HEIF/HEIC; the kind\n"
     "comes from the file's content. Folders are searched recursively for files with a picture extension,\n"
     "in sorted order. '-' reads one picture from standard input.";

@@ -4,6 +4,8 @@
 
 #include "barcode/LineScan/LineAgreement.h"
 
+#include "barcode/Linear/LinearReader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -105,6 +107,7 @@ void addSighting(std::vector<TCandidate>& candidates, TSighting sighting, int li
     c.top = std::min(sighting.from.y, sighting.to.y);
     c.bottom = std::max(sighting.from.y, sighting.to.y);
     c.lines = sighting.partial ? 0 : 1;
+    c.linesNeeded = linear::linesToConfirm(sighting.symbol.format, sighting.symbol.text);
     c.partialLines = sighting.partial ? 1 : 0;
     c.linesAt[static_cast<size_t>(sighting.symbol.orientation / 15 % 24)] = c.lines;
     noteAddon(c, sighting, lineNumber);
@@ -129,6 +132,12 @@ std::vector<Symbol> takeConfirmed(std::vector<TCandidate>& candidates, int minLi
             const bool sameKind =
                 a.symbol.format == b.symbol.format || (isLongUpcEan(a.symbol.format) && isLongUpcEan(b.symbol.format));
             if (sameKind && a.symbol.text != b.symbol.text && a.lines * 2 <= b.lines + 1) a.dropped = true;
+            // A symbology that vouches for a read by its shape alone reads another value along a
+            // line that crosses its bars aslant and leaves through their ends: a read on the bars
+            // of another one of the same kind is such a line.
+            if (a.symbol.format == b.symbol.format && a.linesNeeded > 2 && a.symbol.text != b.symbol.text &&
+                b.lines >= b.linesNeeded && readsWithin(a, b) && !readsWithin(b, a))
+                a.dropped = true;
         }
     }
     // Reads of other symbologies on the same bars: all but one are met by chance there. A read

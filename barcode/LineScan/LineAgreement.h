@@ -17,6 +17,7 @@ struct TCandidate {
     Symbol symbol;
     float left, top, right, bottom;
     int lines = 0;
+    int linesNeeded = 0;           // at least, whatever the caller asks: more for symbologies without a check
     int partialLines = 0;          // lines that decoded it but saw the bars go on past its ends
     int lastLine = -1;             // the line that saw it last: one line counts once
     std::array<int, 24> linesAt{}; // lines that read it, by orientation in steps of 15 degrees
@@ -38,7 +39,9 @@ struct TCandidate {
     float size() const { return std::max(right - left, bottom - top); }
     // A check character alone is met by chance now and then, whatever the symbology: a read stands
     // on two lines.
-    bool confirmed(int minLines) const { return !dropped && partialLines * 2 < lines && lines >= minLines; }
+    bool confirmed(int minLines) const {
+        return !dropped && partialLines * 2 < lines && lines >= std::max(minLines, linesNeeded);
+    }
 };
 
 // Adds a read of line `lineNumber` to the candidate it agrees with, or as a new candidate.

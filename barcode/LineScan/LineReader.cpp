@@ -9,6 +9,8 @@
 #include <numbers>
 
 #include "barcode/Common/Exceptions.h"
+#include "barcode/Linear/LinearReader.h"
+#include "barcode/Linear/Pharmacode.h"
 #include "barcode/LineScan/QuietZones.h"
 #include "barcode/OneD/Code128Reader.h"
 #include "barcode/OneD/Code39Reader.h"
@@ -48,7 +50,8 @@ TLineReader::TLineReader(const TWorkPicture& work, const ScanOptions& options, i
     const auto want = [&](Format f) { return formatWanted(options, f); };
     if (want(Format::Code128)) FReaders.push_back(std::make_unique<TCode128Reader>());
     if (want(Format::Code93)) FReaders.push_back(std::make_unique<TCode93Reader>());
-    if (want(Format::Code39))
+    // Code 32 and PZN are Code 39 symbols: the Code 39 reader reads them, toSymbol tells them apart.
+    if (want(Format::Code39) || want(Format::Code32) || want(Format::Pzn))
         FReaders.push_back(std::make_unique<TCode39Reader>(options.code39CheckDigit, options.code39Extended));
     if (want(Format::Itf)) FReaders.push_back(std::make_unique<TITFReader>());
     if (want(Format::Ean13) || want(Format::UpcA)) FReaders.push_back(std::make_unique<TEAN13Reader>());
@@ -57,7 +60,12 @@ TLineReader::TLineReader(const TWorkPicture& work, const ScanOptions& options, i
     for (std::unique_ptr<TOneDReader>& reader : lineReaders(options)) FReaders.push_back(std::move(reader));
     // The readers see every format they are asked for; the choice between them is made here.
     FHints.remove(TDecodeHintType::POSSIBLE_FORMATS);
-    for (const auto& reader : FReaders) FUpcEan.push_back(dynamic_cast<TUPCEANReader*>(reader.get()));
+    for (const auto& reader : FReaders) {
+        FUpcEan.push_back(dynamic_cast<TUPCEANReader*>(reader.get()));
+        const auto* linear = dynamic_cast<const TLinearReader*>(reader.get());
+        FShort.push_back(linear && linear->readsShortSymbols() ? 1 : 0);
+        FHasShortReaders = FHasShortReaders || FShort.back() != 0;
+    }
 }
 
 void TLineReader::scanAngle(int a, bool inverted) {
@@ -133,18 +141,26 @@ void TLineReader::scanLine(const TLine& line, int angleDegrees, bool inverted, s
 }
 
 bool TLineReader::decodeBursts(const TLine& line, int angleDegrees, bool inverted) {
-    findBursts(FLineRow, FBursts);
+    findBursts(FLineRow, FBursts, FHasShortReaders ? &FShortBursts : nullptr);
     bool found = false;
-    for (const auto& [start, end] : FBursts) {
-        // A line ends at the picture's edge: a symbol exported without a margin has its quiet zone
-        // there, given to the readers as light samples past the edge. Only a row or a column meets
-        // the edge along the bars of such a symbol; a slanting line leaves through the bars' ends.
-        const bool alongAxis = std::abs(line.dx) < 1e-4f || std::abs(line.dy) < 1e-4f;
-        FPadBefore = alongAxis && start == 0 ? EDGE_PAD : 0;
-        FPadAfter = alongAxis && end == FLineRow.size() ? EDGE_PAD : 0;
-        copyRange(FLineRow, start, end, FRow, FPadBefore, FPadAfter);
-        FRowStart = start - FPadBefore;
-        found = decodeBothWays(line, angleDegrees, inverted) || found;
+    // The short stretches go to the readers of short symbols alone.
+    FShortOnly = false;
+    for (const std::vector<std::array<int, 2>>* bursts : {&FBursts, &FShortBursts}) {
+        if (bursts == &FShortBursts) {
+            if (!FHasShortReaders) break;
+            FShortOnly = true;
+        }
+        for (const auto& [start, end] : *bursts) {
+            // A line ends at the picture's edge: a symbol exported without a margin has its quiet zone
+            // there, given to the readers as light samples past the edge. Only a row or a column meets
+            // the edge along the bars of such a symbol; a slanting line leaves through the bars' ends.
+            const bool alongAxis = std::abs(line.dx) < 1e-4f || std::abs(line.dy) < 1e-4f;
+            FPadBefore = alongAxis && start == 0 ? EDGE_PAD : 0;
+            FPadAfter = alongAxis && end == FLineRow.size() ? EDGE_PAD : 0;
+            copyRange(FLineRow, start, end, FRow, FPadBefore, FPadAfter);
+            FRowStart = start - FPadBefore;
+            found = decodeBothWays(line, angleDegrees, inverted) || found;
+        }
     }
     return found;
 }
@@ -193,6 +209,7 @@ bool TLineReader::decodeRow(const TLine& line, int angleDegrees, bool reversed) 
     // The UPC/EAN readers all start at the row's first start guard: it is looked for once.
     std::optional<std::optional<TGuardRange>> startGuard;
     for (size_t r = 0; r < FReaders.size(); ++r) {
+        if (FShortOnly && FShort[r] == 0) continue;
         std::unique_ptr<TReadResult> result;
         try {
             if (TUPCEANReader* upcEan = FUpcEan[r]) {
@@ -230,6 +247,8 @@ bool TLineReader::decodeRow(const TLine& line, int angleDegrees, bool reversed) 
         const Point from = toPicture(x0), to = toPicture(addonEnd.value_or(x1));
         symbol->points = {from, to};
         symbol->orientation = (angleDegrees + (reversed ? 180 : 0)) % 360;
+        // Pharmacode reads another value from the other side: only the read from its left counts.
+        if (symbol->format == Format::Pharmacode && !linear::pharmacodeReadForwards(symbol->orientation)) continue;
         FSightings.push_back({{std::move(*symbol), from, to, coverage == TCoverage::Part}, FLineNumber});
         found = coverage == TCoverage::Whole || found;
     }

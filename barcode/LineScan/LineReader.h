@@ -65,6 +65,10 @@ private:
     std::vector<int> FWidths; // scratch of wholeSymbol
     std::vector<std::unique_ptr<TOneDReader>> FReaders;
     std::vector<TUPCEANReader*> FUpcEan; // each reader as a UPC/EAN reader, or null
+    std::vector<uint8_t> FShort;         // each reader's symbols may be shorter than a burst
+    bool FHasShortReaders = false;
+    bool FShortOnly = false; // reading a short stretch: only the short readers
+    std::vector<std::array<int, 2>> FShortBursts;
     std::vector<uint8_t> FGrey;
     TLocalScratch FLocal;
     TBitArray FLineRow;                      // the whole line

@@ -107,24 +107,26 @@ void binarizeSharpened(const std::vector<uint8_t>& grey, int blackPoint, TBitArr
     });
 }
 
-void findBursts(const TBitArray& row, std::vector<std::array<int, 2>>& bursts) {
+void findBursts(const TBitArray& row, std::vector<std::array<int, 2>>& bursts,
+                std::vector<std::array<int, 2>>* shortBursts) {
     bursts.clear();
+    if (shortBursts) shortBursts->clear();
     constexpr int MARGIN = 2 * MAX_ELEMENT;
     int count = 0, burstStart = 0;
     bool dark = row.getBit(0);
     const auto close = [&](int end) {
         const int from = std::max(0, burstStart - MARGIN), to = std::min(row.size(), end + MARGIN);
-        const bool joins = !bursts.empty() && from <= bursts.back()[1];
-        // Too few elements for a symbol of their own, but right after one: an add-on beyond a gap
-        // wider than any element, which the symbol's read takes with it.
         if (count < MIN_ELEMENTS) {
-            if (joins && count >= MIN_ADDON_ELEMENTS) bursts.back()[1] = to;
-            return;
+            // Too few elements for most symbols, but right after one: an add-on beyond a gap wider
+            // than any element, which the symbol's read takes with it.
+            if (count >= MIN_ADDON_ELEMENTS && !bursts.empty() && from <= bursts.back()[1]) bursts.back()[1] = to;
+            if (count < SHORT_MIN_ELEMENTS || !shortBursts) return;
         }
-        if (joins)
-            bursts.back()[1] = to;
+        std::vector<std::array<int, 2>>& into = count < MIN_ELEMENTS ? *shortBursts : bursts;
+        if (!into.empty() && from <= into.back()[1])
+            into.back()[1] = to;
         else
-            bursts.push_back({from, to});
+            into.push_back({from, to});
     };
     for (int x = 0; x < row.size();) {
         const int end = dark ? row.getNextUnset(x) : row.getNextSet(x);

@@ -26,8 +26,13 @@ int histogramThreshold(const std::vector<uint8_t>& grey);
 void binarizeSharpened(const std::vector<uint8_t>& grey, int blackPoint, TBitArray& row);
 
 // The stretches of a line that may hold a symbol: enough bars and spaces in a row, none too wide,
-// widened on both sides by room for quiet zones; [start, end) each, in order.
-void findBursts(const TBitArray& row, std::vector<std::array<int, 2>>& bursts);
+// widened on both sides by room for quiet zones; [start, end) each, in order. With `shortBursts`,
+// the stretches of SHORT_MIN_ELEMENTS or more that are too short for `bursts` go there: only the
+// readers of symbols of a few bars read them.
+void findBursts(const TBitArray& row, std::vector<std::array<int, 2>>& bursts,
+                std::vector<std::array<int, 2>>* shortBursts = nullptr);
+// The fewest bars and spaces of a short stretch: the four bars of the shortest Pharmacode.
+constexpr int SHORT_MIN_ELEMENTS = 7;
 
 // The widest element of a symbol in the work picture, in samples: the eight-module elements of a
 // DataBar finder at ten samples a module.

@@ -1,5 +1,7 @@
 #include "barcode/Registry/Readers.h"
 
+#include <algorithm>
+
 #include "barcode/Aztec/AztecReader.h"
 #include "barcode/Codabar/CodabarReader.h"
 #include "barcode/HanXin/HanXinReader.h"
@@ -10,6 +12,13 @@
 #include "barcode/DataBar/DataBarExpandedReader.h"
 #include "barcode/DataBar/DataBarLimitedReader.h"
 #include "barcode/DataBar/DataBarReader.h"
+#include "barcode/Linear/ChannelCode.h"
+#include "barcode/Linear/Code11.h"
+#include "barcode/Linear/LinearReader.h"
+#include "barcode/Linear/Msi.h"
+#include "barcode/Linear/Pharmacode.h"
+#include "barcode/Linear/Telepen.h"
+#include "barcode/Linear/TwoOfFive.h"
 #include "barcode/Rmqr/RmqrReader.h"
 #include "barcode/Thorough/Stages.h"
 
@@ -28,6 +37,28 @@ std::vector<std::unique_ptr<TOneDReader>> lineReaders(const ScanOptions& options
     if (want(Format::DataBar)) readers.push_back(sharing(std::make_unique<TDataBarReader>()));
     if (want(Format::DataBarLimited)) readers.push_back(sharing(std::make_unique<TDataBarLimitedReader>()));
     if (want(Format::DataBarExpanded)) readers.push_back(sharing(std::make_unique<TDataBarExpandedReader>()));
+    // The older linear symbologies read the row's runs, made once between them.
+    const auto linearRuns = std::make_shared<linear::TRunsCache>();
+    const auto addLinear = [&](Format format, TLinearReader::TRead read) {
+        if (want(format)) readers.push_back(std::make_unique<TLinearReader>(toBarcodeFormat(format), read, linearRuns));
+    };
+    addLinear(Format::Code11, linear::readCode11);
+    addLinear(Format::MsiPlessey, linear::readMsi);
+    addLinear(Format::Telepen, linear::readTelepen);
+    addLinear(Format::Industrial2of5,
+              [](const linear::TRuns& r) { return readTwoOfFive(r, linear::TTwoOfFive::Industrial); });
+    addLinear(Format::Iata2of5, [](const linear::TRuns& r) { return readTwoOfFive(r, linear::TTwoOfFive::Iata); });
+    addLinear(Format::Matrix2of5, [](const linear::TRuns& r) { return readTwoOfFive(r, linear::TTwoOfFive::Matrix); });
+    addLinear(Format::Datalogic2of5,
+              [](const linear::TRuns& r) { return readTwoOfFive(r, linear::TTwoOfFive::Datalogic); });
+    // Pharmacode and Channel Code have no check and little structure: a few stripes in a photo
+    // pass for one, and their short symbols need every short stretch of every line read. They are
+    // read when the options name them.
+    const auto named = [&](Format f) {
+        return std::find(options.formats.begin(), options.formats.end(), f) != options.formats.end();
+    };
+    if (named(Format::Pharmacode)) addLinear(Format::Pharmacode, linear::readPharmacode);
+    if (named(Format::ChannelCode)) addLinear(Format::ChannelCode, linear::readChannelCode);
     return readers;
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "barcode/Gs1/Gs1.h"
+#include "barcode/Linear/PharmacyCode39.h"
 
 namespace barcode {
 
@@ -368,6 +369,14 @@ std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& opt
     symbol.bytes = result.rawBytes();
     for (const TResultPoint& point : result.resultPoints()) symbol.points.push_back({point.x(), point.y()});
     symbol.orientation = orientationFromPoints(symbol.format, symbol.points);
+    // A Code 39 symbol that holds a pharmacy code with a valid check digit is that code, when wanted.
+    if (symbol.format == Format::Code39) {
+        if (std::optional<std::string> text = linear::code32Text(symbol.text);
+            text && formatWanted(options, Format::Code32))
+            symbol.format = Format::Code32, symbol.text = std::move(*text);
+        else if (text = linear::pznText(symbol.text); text && formatWanted(options, Format::Pzn))
+            symbol.format = Format::Pzn, symbol.text = std::move(*text);
+    }
     if (const TResultMetaData* metadata = result.resultMetaData()) {
         if (const int32_t* orientation = metadata->getInteger(TResultMetadataType::ORIENTATION))
             symbol.orientation = ((*orientation % 360) + 360) % 360;

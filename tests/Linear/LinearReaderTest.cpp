@@ -67,8 +67,13 @@ TEST(LinearReader, ReadsEachSymbologyWithItsCheckDigitsAsDrawn) {
         ASSERT_EQ(symbols.size(), 1u);
         EXPECT_EQ(symbols[0].format, c.format);
         EXPECT_EQ(symbols[0].text, c.text);
-        // And among every format: no other symbology reads the same bars.
+        // And among every format: no other symbology reads the same bars (Pharmacode and Channel
+        // Code only when named).
         const std::vector<Symbol> all = scanWith(image.view(), {});
+        if (c.format == Format::Pharmacode || c.format == Format::ChannelCode) {
+            EXPECT_TRUE(all.empty());
+            continue;
+        }
         ASSERT_EQ(all.size(), 1u);
         EXPECT_EQ(all[0].format, c.format);
     }

@@ -4,6 +4,8 @@
 #include "barcode/Codabar/CodabarReader.h"
 #include "barcode/MaxiCode/MaxiCodeReader.h"
 #include "barcode/MicroQr/MicroQrReader.h"
+#include "barcode/Postal/KoreaPostReader.h"
+#include "barcode/Postal/PostalReader.h"
 #include "barcode/Pdf417/Pdf417Reader.h"
 #include "barcode/Pdf417/MicroPdf417Reader.h"
 #include "barcode/DataBar/DataBarExpandedReader.h"
@@ -27,6 +29,7 @@ std::vector<std::unique_ptr<TOneDReader>> lineReaders(const ScanOptions& options
     if (want(Format::DataBar)) readers.push_back(sharing(std::make_unique<TDataBarReader>()));
     if (want(Format::DataBarLimited)) readers.push_back(sharing(std::make_unique<TDataBarLimitedReader>()));
     if (want(Format::DataBarExpanded)) readers.push_back(sharing(std::make_unique<TDataBarExpandedReader>()));
+    if (want(Format::KoreaPost)) readers.push_back(std::make_unique<postal::TKoreaPostReader>());
     return readers;
 }
 
@@ -39,6 +42,10 @@ std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& opt
     if (want(Format::MaxiCode)) readers.push_back(std::make_unique<maxicode::TMaxiCodeReader>());
     if (want(Format::Pdf417)) readers.push_back(std::make_unique<pdf417::TPdf417Reader>());
     if (want(Format::MicroPdf417)) readers.push_back(std::make_unique<pdf417::TMicroPdf417Reader>());
+    // One reader for every bar-height postal code: the bar rows are found once.
+    if (want(Format::UspsImb) || want(Format::Postnet) || want(Format::Planet) || want(Format::Rm4scc) ||
+        want(Format::Kix) || want(Format::AustraliaPost) || want(Format::JapanPost))
+        readers.push_back(std::make_unique<postal::TPostalReader>());
     return readers;
 }
 

@@ -7,6 +7,8 @@
 #include "barcode/HanXin/HanXinReader.h"
 #include "barcode/MaxiCode/MaxiCodeReader.h"
 #include "barcode/MicroQr/MicroQrReader.h"
+#include "barcode/Postal/KoreaPostReader.h"
+#include "barcode/Postal/PostalReader.h"
 #include "barcode/Pdf417/Pdf417Reader.h"
 #include "barcode/Pdf417/MicroPdf417Reader.h"
 #include "barcode/DataBar/DataBarExpandedReader.h"
@@ -59,6 +61,7 @@ std::vector<std::unique_ptr<TOneDReader>> lineReaders(const ScanOptions& options
     };
     if (named(Format::Pharmacode)) addLinear(Format::Pharmacode, linear::readPharmacode);
     if (named(Format::ChannelCode)) addLinear(Format::ChannelCode, linear::readChannelCode);
+    if (want(Format::KoreaPost)) readers.push_back(std::make_unique<postal::TKoreaPostReader>());
     return readers;
 }
 
@@ -72,6 +75,10 @@ std::vector<std::unique_ptr<TMatrixReader>> matrixReaders(const ScanOptions& opt
     if (want(Format::HanXin)) readers.push_back(std::make_unique<hanxin::THanXinReader>());
     if (want(Format::Pdf417)) readers.push_back(std::make_unique<pdf417::TPdf417Reader>());
     if (want(Format::MicroPdf417)) readers.push_back(std::make_unique<pdf417::TMicroPdf417Reader>());
+    // One reader for every bar-height postal code: the bar rows are found once.
+    if (want(Format::UspsImb) || want(Format::Postnet) || want(Format::Planet) || want(Format::Rm4scc) ||
+        want(Format::Kix) || want(Format::AustraliaPost) || want(Format::JapanPost))
+        readers.push_back(std::make_unique<postal::TPostalReader>());
     return readers;
 }
 

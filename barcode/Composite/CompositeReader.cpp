@@ -17,6 +17,7 @@
 
 #include "barcode/Common/BitMatrix.h"
 #include "barcode/Composite/CompositeSizes.h"
+#include "barcode/Pdf417/MicroPdf417Patches.h"
 #include "barcode/Pdf417/MicroPdf417Scanner.h"
 #include "barcode/Pdf417/MicroPdf417Sizes.h"
 #include "barcode/Pdf417/Pdf417Decoder.h"
@@ -68,8 +69,9 @@ void sampleLine(const TGreyView& picture, const TFrame& frame, double a0, double
                 std::vector<double>& out) {
     out.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
+        // Pixel centres lie at half-pixel coordinates.
         const Point p = frame.at(a0 + i, up);
-        out[static_cast<size_t>(i)] = greyAt(picture, p.x, p.y);
+        out[static_cast<size_t>(i)] = greyAt(picture, p.x - 0.5, p.y - 0.5);
     }
 }
 
@@ -108,23 +110,27 @@ double agreement(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
 // How far the linear component's bars go from the read line in `direction` (+1 up, -1 down):
 // lines a step apart that agree with the one before.
 double barsExtent(const TGreyView& picture, const TFrame& frame, double length, int direction, double module,
-                  double limit, long& samples) {
+                  double limit, long& samples, double from = 0) {
     const int count = static_cast<int>(length);
     const int window = static_cast<int>(std::clamp(8 * module, 8.0, 80.0));
     std::vector<double> grey;
-    sampleLine(picture, frame, 0, 0, count, grey);
-    std::vector<uint8_t> previous = threshold(grey, window);
+    sampleLine(picture, frame, 0, direction * from, count, grey);
+    std::vector<uint8_t> reference = threshold(grey, window);
     const double step = std::max(1.0, module / 2);
-    double reached = 0;
+    double reached = from;
     int misses = 0;
-    for (double up = step; up <= limit; up += step) {
+    bool anchored = false; // the reference was taken again after a first line between rows
+    for (double up = from + step; up <= limit; up += step) {
         sampleLine(picture, frame, 0, direction * up, count, grey);
         samples += count;
         std::vector<uint8_t> line = threshold(grey, window);
-        if (agreement(previous, line) >= 0.8) {
+        if (agreement(reference, line) >= 0.75) {
             reached = up;
             misses = 0;
-            previous = std::move(line);
+            anchored = true;
+        } else if (!anchored) {
+            reference = std::move(line);
+            anchored = true;
         } else if (++misses > 1) {
             break;
         }
@@ -133,26 +139,29 @@ double barsExtent(const TGreyView& picture, const TFrame& frame, double length, 
 }
 
 // The band above the linear component, straightened: row y of the matrix is the line at height
-// top - y, column x the point a0 + x along it.
+// top - y / scale, column x the point a0 + x / scale along it. Small modules are sampled twice a
+// pixel, which the PDF417 locator needs.
 struct TBand {
     TBitMatrix bits;
     double a0 = 0;
     double top = 0;
+    double scale = 1;
 };
 
 std::optional<TBand> sampleBand(const TGreyView& picture, const TFrame& frame, double a0, int width, double bottom,
-                                int height, double module, long& samples) {
+                                int height, double module, long& samples, int scale = 1) {
     if (width < 20 || height < 4) return std::nullopt;
-    TBand band{TBitMatrix(width, height), a0, bottom + height};
-    const int window = static_cast<int>(std::clamp(10 * module, 10.0, 100.0));
+    TBand band{TBitMatrix(width * scale, height * scale), a0, bottom + height, static_cast<double>(scale)};
+    const int window = static_cast<int>(std::clamp(10 * module, 10.0, 100.0)) * scale;
+    const TFrame fine{frame.ox, frame.oy, frame.dx / scale, frame.dy / scale, frame.ux, frame.uy};
     std::vector<double> grey;
-    for (int y = 0; y < height; ++y) {
-        sampleLine(picture, frame, a0, band.top - y, width, grey);
+    for (int y = 0; y < height * scale; ++y) {
+        sampleLine(picture, fine, a0 * scale, band.top - static_cast<double>(y) / scale, width * scale, grey);
         const std::vector<uint8_t> dark = threshold(grey, window);
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < width * scale; ++x)
             if (dark[static_cast<size_t>(x)] != 0) band.bits.setBit(x, y, true);
     }
-    samples += static_cast<long>(width) * height;
+    samples += static_cast<long>(width) * height * scale * scale;
     return band;
 }
 
@@ -340,7 +349,7 @@ bool showsPdf417Edge(const TBitMatrix& bits) {
 std::optional<TComponentRead> readComponent(const TGreyView& picture, const TLinearRead& linear) {
     if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0) return std::nullopt;
     const double vx = linear.to.x - linear.from.x, vy = linear.to.y - linear.from.y;
-    const double length = std::hypot(vx, vy);
+    double length = std::hypot(vx, vy);
     if (!std::isfinite(length) || length < MIN_LENGTH || length > MAX_LENGTH) return std::nullopt;
     if (!std::isfinite(linear.from.x) || !std::isfinite(linear.from.y)) return std::nullopt;
     TFrame frame{linear.from.x, linear.from.y, vx / length, vy / length, vy / length, -vx / length};
@@ -356,30 +365,62 @@ std::optional<TComponentRead> readComponent(const TGreyView& picture, const TLin
     const double module = length / (1.7 * edges);
     if (module < MIN_MODULE * 0.8 || module > MAX_MODULE) return std::nullopt;
 
-    const double top = barsExtent(picture, frame, length, +1, module, length, samples);
-    const double a0 = -SIDE_MARGIN * length;
+    // A line may have read the bars at a slant: the frame turns to the bars' own direction, about
+    // the read's middle.
+    {
+        const int around = static_cast<int>(std::clamp(12 * module, 8.0, length / 2));
+        std::optional<TBand> bars =
+            sampleBand(picture, frame, 0.5, static_cast<int>(length), -around, 2 * around, module, samples);
+        if (!bars) return std::nullopt;
+        const double turn = pdf417::micro::orientation(bars->bits, 0, 0, bars->bits.width() - 1,
+                                                       bars->bits.height() - 1)
+                                .degrees;
+        if (std::abs(turn) > 1.0 && std::abs(turn) < 25.0) {
+            const double c = std::cos(turn * 3.14159265358979323846 / 180), s = std::sin(turn * 3.14159265358979323846 / 180);
+            // Down in the straightened picture is -u.
+            const double dx = c * frame.dx - s * frame.ux, dy = c * frame.dy - s * frame.uy;
+            const double mx = frame.ox + frame.dx * length / 2, my = frame.oy + frame.dy * length / 2;
+            length *= c;
+            frame = {mx - dx * length / 2, my - dy * length / 2, dx, dy, dy, -dx};
+        }
+    }
+
+    // The linear component's rows: the read may lie on any row of a stacked symbol, so a few
+    // rows further up are tried where `linear.rows` allows.
+    const double a0 = std::floor(-SIDE_MARGIN * length) + 0.5;
     const int width = static_cast<int>(length * (1 + 2 * SIDE_MARGIN));
     // The first rows of a component lie within a few modules of the bars' top (a separator of up
-    // to three modules between, a DataBar stacked row or two in the way).
+    // to three modules between).
     const int strip = static_cast<int>(STRIP_MODULES * module) + 4;
-    std::optional<TBand> first = sampleBand(picture, frame, a0, width, top, strip, module, samples);
-    if (!first) return std::nullopt;
-    TScanner stripScanner(first->bits);
+    double top = 0;
+    bool rows = false;
     std::vector<TVote> votes;
-    THitBox hits;
-    stripScanner.scan(0, 0, first->bits.width() - 1, first->bits.height() - 1, 0, 1.0, votes, &hits);
-    const bool rows = hits.distinct > 0;
-    if (!rows && !(linear.ccC && showsPdf417Edge(first->bits))) return std::nullopt;
+    for (int row = 0; row <= linear.rowsAbove; ++row) {
+        if (row > 0) top += 3 * module; // over the separator
+        if (top > length) return std::nullopt;
+        top = barsExtent(picture, frame, length, +1, module, length, samples, top);
+        std::optional<TBand> first = sampleBand(picture, frame, a0, width, top, strip, module, samples);
+        if (!first) return std::nullopt;
+        TScanner stripScanner(first->bits);
+        THitBox hits;
+        votes.clear();
+        stripScanner.scan(0, 0, first->bits.width() - 1, first->bits.height() - 1, 0, 1.0, votes, &hits);
+        rows = hits.distinct > 0;
+        if (rows || (linear.ccC && showsPdf417Edge(first->bits))) break;
+        if (row == linear.rowsAbove) return std::nullopt;
+    }
 
     // The whole band.
-    const int height = static_cast<int>(std::min(BAND_HEIGHT * length, static_cast<double>(MAX_SAMPLES) / width));
-    std::optional<TBand> band = sampleBand(picture, frame, a0, width, top, height, module, samples);
+    const int height =
+        static_cast<int>(std::min(BAND_HEIGHT * length, static_cast<double>(MAX_SAMPLES) / (4.0 * width)));
+    const int scale = module < 2.5 ? 2 : 1;
+    std::optional<TBand> band = sampleBand(picture, frame, a0, width, top, height, module, samples, scale);
     if (!band) return std::nullopt;
     std::optional<TFound> found;
     if (rows) {
         TScanner scanner(band->bits);
         votes.clear();
-        const double spacing = std::clamp(module * 0.5, 1.0, 2.0);
+        const double spacing = std::clamp(module * scale * 0.5, 1.0, 2.0);
         for (const double degrees : {0.0, -1.0, 1.0, -2.0, 2.0}) {
             scanner.scan(0, 0, band->bits.width() - 1, band->bits.height() - 1, degrees, spacing, votes);
             if (degrees == 0.0 || degrees == 1.0 || degrees == 2.0)
@@ -391,9 +432,9 @@ std::optional<TComponentRead> readComponent(const TGreyView& picture, const TLin
 
     // The whole symbol: the component's top, the linear component's bottom, the wider of the two.
     const double bottom = barsExtent(picture, frame, length, -1, module, length, samples);
-    const double left = std::min(0.0, band->a0 + found->extent.left);
-    const double right = std::max(length, band->a0 + found->extent.right);
-    const double upper = band->top - std::max(0.0, found->extent.top);
+    const double left = std::min(0.0, band->a0 + found->extent.left / band->scale);
+    const double right = std::max(length, band->a0 + found->extent.right / band->scale);
+    const double upper = band->top - std::max(0.0, found->extent.top / band->scale);
     TComponentRead result;
     result.elementString = std::move(found->elementString);
     result.kind = found->kind;

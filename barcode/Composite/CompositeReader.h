@@ -25,7 +25,8 @@ struct TGreyView {
 // symbol's reading order (the component lies to the left of that direction).
 struct TLinearRead {
     Point from, to;
-    bool ccC = false; // a CC-C may lie above it (a GS1-128 linear component)
+    bool ccC = false;  // a CC-C may lie above it (a GS1-128 linear component)
+    int rowsAbove = 0; // rows of a stacked linear component that may lie above the read one
 };
 
 struct TComponentRead {

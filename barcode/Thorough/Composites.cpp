@@ -93,8 +93,13 @@ std::vector<Symbol> readComposites(const TGreyPicture& picture, const ScanOption
         deadline.check();
         const std::string linearData = linearElementString(linear);
         if (linearData.empty()) continue;
-        const std::optional<composite::TComponentRead> component = composite::readComponent(
-            view, {linear.points.front(), linear.points.back(), linear.format == Format::Code128});
+        // A DataBar says that a component lies above it; a stacked one may have been read on a lower row.
+        const int rowsAbove = linear.format == Format::DataBar ? 3 : linear.format == Format::DataBarExpanded ? 10 : 0;
+        std::optional<composite::TComponentRead> component = composite::readComponent(
+            view, {linear.points.front(), linear.points.back(), linear.format == Format::Code128, rowsAbove});
+        // The even rows of a stacked DataBar Expanded read the other way.
+        if (!component && linear.format == Format::DataBarExpanded)
+            component = composite::readComponent(view, {linear.points.back(), linear.points.front(), false, rowsAbove});
         if (!component) continue;
         const std::string text = composite::joinComposite(linearData, component->elementString);
         if (text.empty()) continue;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* FORMAT_NAMES =
     "qr, datamatrix, code128, code93, code39, itf, ean13, ean8, upca, upce, codabar, "
-    "databar, databarlimited, databarexpanded, microqr, rmqr, pdf417, micropdf417, aztec, maxicode";
+    "databar, databarlimited, databarexpanded, microqr, rmqr, pdf417, micropdf417, aztec, maxicode, gs1composite";
 
 constexpr const char* DESCRIPTION =
     "Reads every barcode in pictures and folders of pictures: QR Code, Data Matrix, Code 128, Code 93,\n"

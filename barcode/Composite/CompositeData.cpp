@@ -39,7 +39,9 @@ private:
     size_t FPosition = 0;
 };
 
-std::string twoDigits(int value) { return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)}; }
+std::string twoDigits(int value) {
+    return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+}
 
 // Method "10": AI 11 or 17 with a date (YY * 384 + (MM - 1) * 32 + DD in 16 bits, or "11" first for
 // no date), then the lot number of AI 10 as general-purpose data (an FNC1 first: no lot number).
@@ -51,7 +53,8 @@ std::optional<std::string> dateAndLot(const std::vector<bool>& bits, TBits& read
         const int value = reader.read(16);
         const int ai = reader.read(1);
         if (value < 0 || ai < 0 || value >= 38400) return std::nullopt;
-        text = (ai == 0 ? "11" : "17") + twoDigits(value / 384) + twoDigits(value / 32 % 12 + 1) + twoDigits(value % 32);
+        text =
+            (ai == 0 ? "11" : "17") + twoDigits(value / 384) + twoDigits(value / 32 % 12 + 1) + twoDigits(value % 32);
     }
     std::optional<std::string> rest = databar::decodeGeneralData(bits, reader.position(), false);
     if (!rest) return std::nullopt;

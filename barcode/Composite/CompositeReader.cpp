@@ -33,14 +33,14 @@ using pdf417::micro::THitBox;
 using pdf417::micro::TScanner;
 using pdf417::micro::TVote;
 
-constexpr int MIN_LENGTH = 30;         // pixels: shorter reads are too small to carry a component
-constexpr int MAX_LENGTH = 4000;       // pixels
-constexpr double MIN_MODULE = 0.9;     // pixels
-constexpr double MAX_MODULE = 8.0;     // as the row pattern scan reads them
-constexpr double SIDE_MARGIN = 0.35;   // of the linear length, on each side of it
-constexpr double BAND_HEIGHT = 1.6;    // the band above the linear component, in its lengths
-constexpr int STRIP_MODULES = 16;      // the strip that must show the first rows
-constexpr size_t MAX_SIZE_TRIES = 8;   // sizes tried per component
+constexpr int MIN_LENGTH = 30;          // pixels: shorter reads are too small to carry a component
+constexpr int MAX_LENGTH = 4000;        // pixels
+constexpr double MIN_MODULE = 0.9;      // pixels
+constexpr double MAX_MODULE = 8.0;      // as the row pattern scan reads them
+constexpr double SIDE_MARGIN = 0.35;    // of the linear length, on each side of it
+constexpr double BAND_HEIGHT = 1.6;     // the band above the linear component, in its lengths
+constexpr int STRIP_MODULES = 16;       // the strip that must show the first rows
+constexpr size_t MAX_SIZE_TRIES = 8;    // sizes tried per component
 constexpr long MAX_SAMPLES = 6'000'000; // pixels sampled for one linear component
 
 // The frame of a linear read: origin at its start, `d` along it, `u` up across it.
@@ -58,8 +58,8 @@ double greyAt(const TGreyView& picture, double x, double y) {
     const int x1 = std::min(x0 + 1, picture.width - 1), y1 = std::min(y0 + 1, picture.height - 1);
     const double fx = x - x0, fy = y - y0;
     const auto p = [&](int px, int py) {
-        return static_cast<double>(picture.pixels[static_cast<size_t>(py) * static_cast<size_t>(picture.width) +
-                                                  static_cast<size_t>(px)]);
+        return static_cast<double>(
+            picture.pixels[static_cast<size_t>(py) * static_cast<size_t>(picture.width) + static_cast<size_t>(px)]);
     };
     return (p(x0, y0) * (1 - fx) + p(x1, y0) * fx) * (1 - fy) + (p(x0, y1) * (1 - fx) + p(x1, y1) * fx) * fy;
 }
@@ -111,17 +111,20 @@ double agreement(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
 // lines a step apart that agree with the one before.
 double barsExtent(const TGreyView& picture, const TFrame& frame, double length, int direction, double module,
                   double limit, long& samples, double from = 0) {
-    const int count = static_cast<int>(length);
-    const int window = static_cast<int>(std::clamp(8 * module, 8.0, 80.0));
+    // Two samples a module are enough to tell bars apart.
+    const double spacing = std::max(1.0, module / 2);
+    const int count = static_cast<int>(length / spacing);
+    const int window = static_cast<int>(std::clamp(8 * module, 8.0, 80.0) / spacing);
+    const TFrame coarse{frame.ox, frame.oy, frame.dx * spacing, frame.dy * spacing, frame.ux, frame.uy};
     std::vector<double> grey;
-    sampleLine(picture, frame, 0, direction * from, count, grey);
+    sampleLine(picture, coarse, 0, direction * from, count, grey);
     std::vector<uint8_t> reference = threshold(grey, window);
     const double step = std::max(1.0, module / 2);
     double reached = from;
     int misses = 0;
     bool anchored = false; // the reference was taken again after a first line between rows
     for (double up = from + step; up <= limit; up += step) {
-        sampleLine(picture, frame, 0, direction * up, count, grey);
+        sampleLine(picture, coarse, 0, direction * up, count, grey);
         samples += count;
         std::vector<uint8_t> line = threshold(grey, window);
         if (agreement(reference, line) >= 0.75) {
@@ -149,19 +152,20 @@ struct TBand {
 };
 
 std::optional<TBand> sampleBand(const TGreyView& picture, const TFrame& frame, double a0, int width, double bottom,
-                                int height, double module, long& samples, int scale = 1) {
-    if (width < 20 || height < 4) return std::nullopt;
-    TBand band{TBitMatrix(width * scale, height * scale), a0, bottom + height, static_cast<double>(scale)};
-    const int window = static_cast<int>(std::clamp(10 * module, 10.0, 100.0)) * scale;
+                                int height, double module, long& samples, double scale = 1) {
+    const int columns = static_cast<int>(width * scale), rows = static_cast<int>(height * scale);
+    if (columns < 20 || rows < 4) return std::nullopt;
+    TBand band{TBitMatrix(columns, rows), a0, bottom + height, scale};
+    const int window = static_cast<int>(std::clamp(10 * module, 10.0, 100.0) * scale);
     const TFrame fine{frame.ox, frame.oy, frame.dx / scale, frame.dy / scale, frame.ux, frame.uy};
     std::vector<double> grey;
-    for (int y = 0; y < height * scale; ++y) {
-        sampleLine(picture, fine, a0 * scale, band.top - static_cast<double>(y) / scale, width * scale, grey);
+    for (int y = 0; y < rows; ++y) {
+        sampleLine(picture, fine, a0 * scale, band.top - y / scale, columns, grey);
         const std::vector<uint8_t> dark = threshold(grey, window);
-        for (int x = 0; x < width * scale; ++x)
+        for (int x = 0; x < columns; ++x)
             if (dark[static_cast<size_t>(x)] != 0) band.bits.setBit(x, y, true);
     }
-    samples += static_cast<long>(width) * height * scale * scale;
+    samples += static_cast<long>(columns) * rows;
     return band;
 }
 
@@ -369,14 +373,14 @@ std::optional<TComponentRead> readComponent(const TGreyView& picture, const TLin
     // the read's middle.
     {
         const int around = static_cast<int>(std::clamp(12 * module, 8.0, length / 2));
-        std::optional<TBand> bars =
-            sampleBand(picture, frame, 0.5, static_cast<int>(length), -around, 2 * around, module, samples);
+        std::optional<TBand> bars = sampleBand(picture, frame, 0.5, static_cast<int>(length), -around, 2 * around,
+                                               module, samples, std::clamp(2 / module, 0.25, 1.0));
         if (!bars) return std::nullopt;
-        const double turn = pdf417::micro::orientation(bars->bits, 0, 0, bars->bits.width() - 1,
-                                                       bars->bits.height() - 1)
-                                .degrees;
+        const double turn =
+            pdf417::micro::orientation(bars->bits, 0, 0, bars->bits.width() - 1, bars->bits.height() - 1).degrees;
         if (std::abs(turn) > 1.0 && std::abs(turn) < 25.0) {
-            const double c = std::cos(turn * 3.14159265358979323846 / 180), s = std::sin(turn * 3.14159265358979323846 / 180);
+            const double c = std::cos(turn * 3.14159265358979323846 / 180),
+                         s = std::sin(turn * 3.14159265358979323846 / 180);
             // Down in the straightened picture is -u.
             const double dx = c * frame.dx - s * frame.ux, dy = c * frame.dy - s * frame.uy;
             const double mx = frame.ox + frame.dx * length / 2, my = frame.oy + frame.dy * length / 2;
@@ -413,7 +417,7 @@ std::optional<TComponentRead> readComponent(const TGreyView& picture, const TLin
     // The whole band.
     const int height =
         static_cast<int>(std::min(BAND_HEIGHT * length, static_cast<double>(MAX_SAMPLES) / (4.0 * width)));
-    const int scale = module < 2.5 ? 2 : 1;
+    const double scale = module < 2.5 ? 2 : 1;
     std::optional<TBand> band = sampleBand(picture, frame, a0, width, top, height, module, samples, scale);
     if (!band) return std::nullopt;
     std::optional<TFound> found;
@@ -438,8 +442,7 @@ std::optional<TComponentRead> readComponent(const TGreyView& picture, const TLin
     TComponentRead result;
     result.elementString = std::move(found->elementString);
     result.kind = found->kind;
-    result.corners = {frame.at(left, upper), frame.at(right, upper), frame.at(right, -bottom),
-                      frame.at(left, -bottom)};
+    result.corners = {frame.at(left, upper), frame.at(right, upper), frame.at(right, -bottom), frame.at(left, -bottom)};
     return result;
 }
 

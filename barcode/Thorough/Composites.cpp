@@ -107,8 +107,9 @@ std::vector<Symbol> readComposites(const TGreyPicture& picture, const ScanOption
         symbol.format = Format::Gs1Composite;
         symbol.text = text;
         symbol.points.assign(component->corners.begin(), component->corners.end());
-        const double degrees = std::atan2(symbol.points[1].y - symbol.points[0].y,
-                                          symbol.points[1].x - symbol.points[0].x) * 180.0 / 3.14159265358979323846;
+        const double degrees =
+            std::atan2(symbol.points[1].y - symbol.points[0].y, symbol.points[1].x - symbol.points[0].x) * 180.0 /
+            3.14159265358979323846;
         symbol.orientation = static_cast<int>(std::lround(degrees < 0 ? degrees + 360 : degrees)) % 360;
         symbol.symbologyIdentifier = "]e0";
         const TGs1Content content = parseGs1(text);

@@ -71,9 +71,9 @@ TEST(CompositeData, WholeSymbolText) {
     EXPECT_EQ(gtinOfEanUpc("58781364", false), "0100000058781364");
     const std::vector<std::pair<const char*, const char*>> upcE = {
         {"03346523", "0100033200004653"}, // last digit 0-2: manufacturer digits, then the item's
-        {"01234531", "0100123000004531"}, // 3
-        {"01234641", "0100123400000061"}, // 4
-        {"01234571", "0100123450000071"}, // 5-9
+        {"01234531", "0100012300000451"}, // 3
+        {"01234641", "0100012340000061"}, // 4
+        {"01234571", "0100012345000071"}, // 5-9
     };
     for (const auto& [e, gtin] : upcE) EXPECT_EQ(gtinOfEanUpc(e, true), gtin) << e;
     EXPECT_EQ(gtinOfEanUpc("12a", false), "");

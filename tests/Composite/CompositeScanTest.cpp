@@ -29,10 +29,10 @@ TEST(CompositeScan, EachLinearKindWithItsComponent) {
     const std::vector<TCase> cases = {
         {"ean13_cca.png", "0104136842064408152508252131"},
         {"upce_ccb.png", "01000332000046531080NEQ0" + GS + "21ABC123"},
-        {"gs1128_ccc.png", "019590102178149810XNRT" + GS + "172806119" + "0ZE"},
+        {"gs1128_ccc.png", "019590102178149810XNRT" + GS + "1728061190ZE"},
         {"dbarltd_ccb.png", "011513565161701610XCB1NVV7"},
         {"dbaromnstk_cca.png", "01809055535892169062SF" + GS + "2112"},
-        {"dbarexpstk_ccb.png", "01940927407348321730112611250101" + "99ABC"},
+        {"dbarexpstk_ccb.png", "0194092740734832173011261125010199ABC"},
         {"dbaromni_cca_full.png", "016479614344042817251201109EU"},
     };
     for (const TCase& c : cases) {

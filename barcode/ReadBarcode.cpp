@@ -13,6 +13,7 @@
 #include "barcode/LineScan/LineScan.h"
 #include "barcode/MatrixScan/MatrixScan.h"
 #include "barcode/Registry/Readers.h"
+#include "barcode/Thorough/Composites.h"
 #include "barcode/Thorough/Stages.h"
 
 namespace barcode {
@@ -223,6 +224,8 @@ std::vector<Symbol> scanThorough(const TGreyPicture& picture, const ScanOptions&
             found.insert(found.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
         }
     }
+    deadline.check();
+    found = readComposites(picture, options, deadline, std::move(found));
     std::vector<Symbol> symbols = mergeSymbols(dropReadsInsideMatrices(std::move(found)));
     if (options.maxSymbols > 0 && static_cast<int>(symbols.size()) > options.maxSymbols)
         symbols.resize(static_cast<size_t>(options.maxSymbols));
@@ -316,6 +319,22 @@ std::vector<Symbol> scan(const ImageView& image, const ScanOptions& options) {
             // A malformed symbol ends the one-pass scan with nothing, as it does in `readbarcode`.
             return {};
         }
+    }
+
+    // A composite symbol is read through its linear component: those formats are read too, and
+    // reported only when asked for.
+    if (!options.formats.empty() && formatWanted(options, Format::Gs1Composite) &&
+        std::any_of(allFormats().begin(), allFormats().end(),
+                    [&](Format f) { return isCompositeLinear(f) && !formatWanted(options, f); })) {
+        ScanOptions extended = options;
+        extended.maxSymbols = 0;
+        for (Format f : allFormats())
+            if (isCompositeLinear(f) && !formatWanted(options, f)) extended.formats.push_back(f);
+        std::vector<Symbol> symbols = scan(image, extended);
+        std::erase_if(symbols, [&](const Symbol& s) { return !formatWanted(options, s.format); });
+        if (options.maxSymbols > 0 && static_cast<int>(symbols.size()) > options.maxSymbols)
+            symbols.resize(static_cast<size_t>(options.maxSymbols));
+        return symbols;
     }
 
     std::vector<Symbol> symbols = scanThorough(picture, options, deadline);

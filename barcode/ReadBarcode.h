@@ -184,6 +184,9 @@ struct Symbol {
     // ECI designators of the content that name no character set: the bytes after one are in the
     // text one character a byte (ISO-8859-1), and are also in `bytes`. Empty for most symbols.
     std::vector<int> unknownEcis;
+    // A linear GS1 symbol (DataBar) whose linkage flag says that a composite component lies above
+    // it, which could not be read: the symbol is the linear component alone.
+    bool compositeUnread = false;
 };
 
 class ScanTimeout : public std::runtime_error {

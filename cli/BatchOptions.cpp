@@ -22,7 +22,7 @@ constexpr const char* FORMAT_NAMES =
     "qr, datamatrix, code128, code93, code39, itf, ean13, ean8, upca, upce, codabar, "
     "databar, databarlimited, databarexpanded, microqr, rmqr, pdf417, micropdf417, aztec, maxicode, hanxin, "
     "code11, msiplessey, pharmacode, telepen, industrial2of5, matrix2of5, iata2of5, datalogic2of5, code32, pzn, "
-    "channelcode";
+    "channelcode, gs1composite";
 
 constexpr const char* DESCRIPTION =
     "Reads every barcode in pictures and folders of pictures: QR Code, Data Matrix, Code 128, Code 93,\n"

@@ -84,6 +84,7 @@ nlohmann::json symbolJson(const PageSymbol& entry) {
     if (symbol.rune) json["rune"] = true;
     if (symbol.mode > 0) json["mode"] = symbol.mode;
     if (symbol.readerInit) json["reader_init"] = true;
+    if (symbol.compositeUnread) json["composite_unread"] = true;
     if (!symbol.unknownEcis.empty()) json["unknown_ecis"] = symbol.unknownEcis;
     if (symbol.gs1) {
         nlohmann::json elements = nlohmann::json::array();

@@ -186,6 +186,9 @@ PYBIND11_MODULE(_readbarcode, m) {
         .def_readonly("reader_init", &barcode::Symbol::readerInit,
                       "True for a symbol that programs the reader (reader initialisation); its text is the "
                       "programming data.")
+        .def_readonly("composite_unread", &barcode::Symbol::compositeUnread,
+                      "True for a DataBar symbol whose linkage flag says that a composite component lies above "
+                      "it, which could not be read: the symbol is the linear component alone.")
         .def_property_readonly(
             "metadata",
             [](const barcode::Symbol& s) {

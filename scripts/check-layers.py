@@ -8,7 +8,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 
-FAMILIES = ["Gs1", "OneD", "QrCode", "Datamatrix", "Codabar", "DataBar", "MicroQr", "Rmqr", "Pdf417", "Aztec", "MaxiCode", "HanXin", "Linear", "Postal"]
+FAMILIES = ["Gs1", "OneD", "QrCode", "Datamatrix", "Codabar", "DataBar", "MicroQr", "Rmqr", "Pdf417", "Aztec", "MaxiCode", "HanXin", "Linear", "Postal", "Composite"]
 
 # (layer, name, path prefixes); the first prefix that matches a path decides its layer.
 LAYERS = [

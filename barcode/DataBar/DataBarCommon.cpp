@@ -268,10 +268,14 @@ const TDataBarRead* TDataBarChooser::choose(const std::vector<TDataBarRead>& rea
 
 std::unique_ptr<TReadResult> dataBarResult(const TDataBarRead& read, int line, TBarcodeFormat format) {
     const float y = static_cast<float>(line);
-    return std::make_unique<TReadResult>(read.text, std::vector<uint8_t>{},
-                                         std::vector<TResultPoint>{TResultPoint(static_cast<float>(read.start), y),
-                                                                   TResultPoint(static_cast<float>(read.end), y)},
-                                         format);
+    auto result =
+        std::make_unique<TReadResult>(read.text, std::vector<uint8_t>{},
+                                      std::vector<TResultPoint>{TResultPoint(static_cast<float>(read.start), y),
+                                                                TResultPoint(static_cast<float>(read.end), y)},
+                                      format);
+    if (read.linked)
+        result->putMetaData(TResultMetadataType::COMPOSITE_LINKED, TResultMetaData::createIntegerMetadata(1));
+    return result;
 }
 
 std::string dataBarDigits(uint64_t value, int count) {

@@ -103,6 +103,7 @@ int matchDataBarFinder(std::span<const int> pixels, std::span<const std::array<i
 struct TDataBarRead {
     std::string text;
     int start = 0, end = 0;
+    bool linked = false; // the linkage flag: a composite component lies above the symbol
 };
 
 // Picks one of the reads a line offers, the one reported least often so far: symbols side by side

@@ -155,7 +155,7 @@ void TDataBarExpandedReader::findRows(int line) {
     }
 }
 
-std::optional<std::string> TDataBarExpandedReader::symbolText(const std::vector<const TRow*>& rows) {
+std::optional<std::string> TDataBarExpandedReader::symbolText(const std::vector<const TRow*>& rows, bool* linked) {
     std::vector<const TPair*> pairs;
     for (const TRow* row : rows)
         for (const TPair& pair : row->pairs) pairs.push_back(&pair);
@@ -181,10 +181,11 @@ std::optional<std::string> TDataBarExpandedReader::symbolText(const std::vector<
     std::vector<bool> bits;
     for (const TDataBarCharacter* c : data)
         for (int b = 11; b >= 0; --b) bits.push_back(((c->value >> b) & 1) != 0);
+    if (linked != nullptr) *linked = !bits.empty() && bits[0];
     return databar::decodeExpandedBits(bits);
 }
 
-std::optional<std::string> TDataBarExpandedReader::assemble(const TRow& current) const {
+std::optional<std::string> TDataBarExpandedReader::assemble(const TRow& current, bool* linked) const {
     // Rows to choose from: this line's and the earlier ones.
     std::vector<const TRow*> rows;
     for (const TRow& row : FSeen)
@@ -198,7 +199,7 @@ std::optional<std::string> TDataBarExpandedReader::assemble(const TRow& current)
         if (text || ++tries > 200) return;
         if (pairsSoFar == total) {
             if (std::find(chain.begin(), chain.end(), &current) == chain.end()) return;
-            text = symbolText(chain);
+            text = symbolText(chain, linked);
             return;
         }
         const std::vector<int>& sequence = SEQUENCES[total - 2];
@@ -245,8 +246,9 @@ std::unique_ptr<TReadResult> TDataBarExpandedReader::decodeRow(int rowNumber, co
     findRows(rowNumber);
     FReads.clear();
     for (const TRow& found : FFound) {
-        if (std::optional<std::string> text = assemble(found); text && !text->empty())
-            FReads.push_back({std::move(*text), found.start, found.end});
+        bool linked = false;
+        if (std::optional<std::string> text = assemble(found, &linked); text && !text->empty())
+            FReads.push_back({std::move(*text), found.start, found.end, linked});
         // Keep it, once: the same row on another line takes the older one's place.
         const auto same = [&](const TRow& s) {
             if (s.pairs.size() != found.pairs.size() || std::abs(s.line - found.line) > 12) return false;

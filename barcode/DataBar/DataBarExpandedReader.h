@@ -37,11 +37,12 @@ public:
 
     // The element string of rows that make up a whole symbol in order, or empty when the finder
     // sequence, the character count or the check do not hold.
-    static std::optional<std::string> symbolText(const std::vector<const TRow*>& rows);
+    // `linked` is set to the linkage flag (a composite component lies above the symbol).
+    static std::optional<std::string> symbolText(const std::vector<const TRow*>& rows, bool* linked = nullptr);
 
 private:
     void findRows(int line);
-    std::optional<std::string> assemble(const TRow& current) const;
+    std::optional<std::string> assemble(const TRow& current, bool* linked) const;
 
     std::shared_ptr<TDataBarRunsCache> FRunsCache = std::make_shared<TDataBarRunsCache>();
     const TDataBarRuns* FRuns = nullptr; // of the row being read

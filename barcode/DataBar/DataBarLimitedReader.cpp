@@ -129,10 +129,12 @@ std::unique_ptr<TReadResult> TDataBarLimitedReader::decodeRow(int rowNumber, con
         }
         if (sum != checkValue) continue;
         uint64_t value = static_cast<uint64_t>(l->value) * CHARACTER_VALUES + static_cast<uint64_t>(rr->value);
-        constexpr uint64_t LINKED = 2000000000000u; // a composite component's flag
-        if (value >= LINKED) value -= LINKED;
-        if (value >= LINKED) continue;
-        FReads.push_back({gtinElement(value), r.start(g), r.end(g + 44)});
+        // A composite component's flag adds this to the value of the GTIN's first 13 digits.
+        constexpr uint64_t LINKED = 2015133531096u;
+        const bool linked = value >= LINKED;
+        if (linked) value -= LINKED;
+        if (value >= 2000000000000u) continue; // the first digit is 0 or 1
+        FReads.push_back({gtinElement(value), r.start(g), r.end(g + 44), linked});
         g += RUNS - 1;
     }
     const TDataBarRead* read = FChooser.choose(FReads);

@@ -102,7 +102,7 @@ void TDataBarReader::findHalves(int line) {
     }
 }
 
-std::string TDataBarReader::pairText(const THalf& left, const THalf& right) {
+std::string TDataBarReader::pairText(const THalf& left, const THalf& right, bool* linked) {
     if (!left.left || right.left) return {};
     const int raw = 9 * left.finder + right.finder;
     if (raw == 8 || raw == 72) return {}; // finder pairs the check never makes
@@ -112,8 +112,10 @@ std::string TDataBarReader::pairText(const THalf& left, const THalf& right) {
     const uint64_t rightValue = 1597u * static_cast<uint64_t>(right.outside) + static_cast<uint64_t>(right.inside);
     uint64_t value = 4537077u * leftValue + rightValue;
     constexpr uint64_t LINKED = 10000000000000u; // a composite component's flag
-    if (value >= LINKED) value -= LINKED;
+    const bool flag = value >= LINKED;
+    if (flag) value -= LINKED;
     if (value >= LINKED) return {};
+    if (linked != nullptr) *linked = flag;
     return gtinElement(value);
 }
 
@@ -129,14 +131,16 @@ std::unique_ptr<TReadResult> TDataBarReader::decodeRow(int rowNumber, const TBit
         for (const THalf& right : FFound) {
             if (right.left || right.firstRun != left.lastRun + 1) continue;
             if (std::abs(right.module - left.module) > 0.2f * left.module) continue;
-            std::string text = pairText(left, right);
-            if (!text.empty()) FReads.push_back({std::move(text), left.start, right.end});
+            bool linked = false;
+            std::string text = pairText(left, right, &linked);
+            if (!text.empty()) FReads.push_back({std::move(text), left.start, right.end, linked});
         }
     }
     // Halves alone: paired with the nearest earlier line's opposite half whose check holds.
     for (const THalf& half : FFound) {
         const THalf* best = nullptr;
         std::string bestText;
+        bool bestLinked = false;
         for (const THalf& seen : FSeen) {
             if (seen.left == half.left || seen.line == half.line) continue;
             const float module = std::max(seen.module, half.module);
@@ -144,12 +148,14 @@ std::unique_ptr<TReadResult> TDataBarReader::decodeRow(int rowNumber, const TBit
             // Rows of a stacked symbol are at most a symbol's height apart.
             if (static_cast<float>(std::abs(seen.line - half.line)) > 16.0f * module + 4) continue;
             if (best && std::abs(seen.line - half.line) >= std::abs(best->line - half.line)) continue;
-            std::string text = half.left ? pairText(half, seen) : pairText(seen, half);
+            bool linked = false;
+            std::string text = half.left ? pairText(half, seen, &linked) : pairText(seen, half, &linked);
             if (text.empty()) continue;
             best = &seen;
             bestText = std::move(text);
+            bestLinked = linked;
         }
-        if (best) FReads.push_back({std::move(bestText), half.start, half.end});
+        if (best) FReads.push_back({std::move(bestText), half.start, half.end, bestLinked});
         // Keep it, once: the same half on another line takes the older one's place.
         std::erase_if(FSeen, [&](const THalf& s) {
             return s.left == half.left && s.finder == half.finder && s.outside == half.outside &&

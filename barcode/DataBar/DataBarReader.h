@@ -34,7 +34,8 @@ public:
     };
 
     // The 14-digit text ("01" and the GTIN) of two halves whose check holds, or empty.
-    static std::string pairText(const THalf& left, const THalf& right);
+    // `linked` is set to the linkage flag (a composite component lies above the symbol).
+    static std::string pairText(const THalf& left, const THalf& right, bool* linked = nullptr);
 
 private:
     void findHalves(int line);

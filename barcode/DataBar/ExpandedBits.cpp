@@ -19,6 +19,7 @@ public:
     explicit TBitReader(const std::vector<bool>& bits) : FBits(bits) {}
 
     int position() const { return FPosition; }
+    void skipTo(size_t position) { skip(static_cast<int>(std::min(position, FBits.size()))); }
     int remaining() const { return static_cast<int>(FBits.size()) - FPosition; }
 
     // The next `count` bits (at most 31) as a number, without moving; -1 when they do not fit.
@@ -68,8 +69,7 @@ constexpr char kIsoPunctuation[] = {'!', '"', '%', '&', '\'', '(', ')', '*', '+'
 
 // The general-purpose data from the reader's position to the end, appended to `text`. An FNC1
 // appends a GS; the caller drops one left at the end. False when malformed.
-bool appendGeneralData(std::string& text, TBitReader& reader) {
-    EMode mode = EMode::Numeric;
+bool appendGeneralData(std::string& text, TBitReader& reader, EMode mode = EMode::Numeric) {
     // Every pass consumes at least 3 bits or ends, so the loop ends within the input's length.
     while (true) {
         const int remaining = reader.remaining();
@@ -174,6 +174,14 @@ bool sizeFieldMatches(TBitReader& reader, size_t bitCount) {
 bool endsFixed(const TBitReader& reader) { return reader.remaining() < 12; }
 
 } // namespace
+
+std::optional<std::string> decodeGeneralData(const std::vector<bool>& bits, size_t from, bool alphanumeric) {
+    TBitReader reader(bits);
+    reader.skipTo(from);
+    std::string text;
+    if (!appendGeneralData(text, reader, alphanumeric ? EMode::Alphanumeric : EMode::Numeric)) return std::nullopt;
+    return text;
+}
 
 std::optional<std::string> decodeExpandedBits(const std::vector<bool>& bits) {
     if (bits.size() > static_cast<size_t>(kMaxExpandedBits)) return std::nullopt;

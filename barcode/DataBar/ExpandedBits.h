@@ -27,4 +27,9 @@ inline constexpr int kMaxExpandedBits = 21 * 12;
 // past the end; the work and the text are linear in the input's length.
 std::optional<std::string> decodeExpandedBits(const std::vector<bool>& bits);
 
+// The general-purpose data of `bits` from `from` to the end, as composite components carry it
+// too, read from the numeric mode on (or from the alphanumeric one): digits, letters and the
+// ISO/IEC 646 characters, with a GS for every FNC1, one at the end kept. nullopt when malformed.
+std::optional<std::string> decodeGeneralData(const std::vector<bool>& bits, size_t from, bool alphanumeric);
+
 } // namespace barcode::databar

@@ -28,6 +28,8 @@ enum class TResultMetadataType {
     GS1_ELEMENT_STRING,
     // ECI values of the content that name no character set, in decimal, separated by spaces.
     UNKNOWN_ECIS,
+    // A linear GS1 symbol whose linkage flag says that a composite component lies above it (1).
+    COMPOSITE_LINKED,
 };
 
 // One metadata value: text, a 32-bit integer or the byte segments.

@@ -430,6 +430,8 @@ std::optional<Symbol> toSymbol(const TReadResult& result, const ScanOptions& opt
         symbol.structuredAppendCount = details.structuredAppendCount;
         symbol.structuredAppendId = details.structuredAppendId;
     }
+    if (const TResultMetaData* metadata = result.resultMetaData())
+        symbol.compositeUnread = metadata->getInteger(TResultMetadataType::COMPOSITE_LINKED) != nullptr;
     symbol.layers = details.layers;
     symbol.compact = details.compact;
     symbol.rune = details.rune;

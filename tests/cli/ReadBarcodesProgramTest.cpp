@@ -117,7 +117,7 @@ TEST(ReadBarcodesProgram, UsageErrorsExitWith64AndSayWhatIsWrong) {
          "unknown format 'nope' in --formats; valid formats: qr, datamatrix, code128, "
          "code93, code39, itf, ean13, ean8, upca, upce, codabar, databar, databarlimited, databarexpanded, microqr, "
          "rmqr, pdf417, micropdf417, aztec, maxicode, hanxin, code11, msiplessey, pharmacode, telepen, industrial2of5, "
-         "matrix2of5, iata2of5, datalogic2of5, code32, pzn, channelcode"},
+         "matrix2of5, iata2of5, datalogic2of5, code32, pzn, channelcode, gs1composite"},
         {{"--formats", "", qr}, "unknown format ''"},
         {{"--jobs", "0", qr}, "--jobs"},
         {{"-j", "two", qr}, "two"},

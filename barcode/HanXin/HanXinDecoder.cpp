@@ -323,7 +323,7 @@ std::optional<TDecoderResult> decodeGrid(const TBitMatrix& grid) {
     size_t position = 0;
     for (const TBlockGroup& group : blockGroups(info->version, info->ecLevel))
         for (int b = 0; b < group.count; ++b) {
-            const size_t length = static_cast<size_t>(group.dataCodewords + group.eccCodewords);
+            const size_t length = static_cast<size_t>(group.dataCodewords) + static_cast<size_t>(group.eccCodewords);
             std::vector<uint8_t> block(stream.begin() + static_cast<std::ptrdiff_t>(position),
                                        stream.begin() + static_cast<std::ptrdiff_t>(position + length));
             const std::vector<uint8_t> before = block;

@@ -466,15 +466,15 @@ std::array<TInfoPositions, 2> functionInfoPositions(int n) {
     // bottom left one; the other, turned half way round, around the bottom right and top right.
     for (int i = 0; i < 9; ++i) {
         copies[0][static_cast<size_t>(i)] = {i, 8};
-        copies[0][static_cast<size_t>(17 + i)] = {8, n - 1 - i};
+        copies[0][17 + static_cast<size_t>(i)] = {8, n - 1 - i};
         copies[1][static_cast<size_t>(i)] = {n - 1 - i, n - 9};
-        copies[1][static_cast<size_t>(17 + i)] = {n - 9, i};
+        copies[1][17 + static_cast<size_t>(i)] = {n - 9, i};
     }
     for (int i = 0; i < 8; ++i) {
-        copies[0][static_cast<size_t>(9 + i)] = {8, 7 - i};
-        copies[0][static_cast<size_t>(26 + i)] = {7 - i, n - 9};
-        copies[1][static_cast<size_t>(9 + i)] = {n - 9, n - 8 + i};
-        copies[1][static_cast<size_t>(26 + i)] = {n - 8 + i, 8};
+        copies[0][9 + static_cast<size_t>(i)] = {8, 7 - i};
+        copies[0][26 + static_cast<size_t>(i)] = {7 - i, n - 9};
+        copies[1][9 + static_cast<size_t>(i)] = {n - 9, n - 8 + i};
+        copies[1][26 + static_cast<size_t>(i)] = {n - 8 + i, 8};
     }
     return copies;
 }

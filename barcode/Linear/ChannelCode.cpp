@@ -22,7 +22,7 @@ constexpr double QUIET_MODULES = 6.0;
 // as the elements before the first channel.
 class TChannelCounter {
 public:
-    explicit TChannelCounter(int channels) : FChannels(channels), FMemo(9 * 9 * 9 * 125, -1) {}
+    explicit TChannelCounter(int channels) : FChannels(channels), FMemo(size_t{9} * 9 * 9 * 125, -1) {}
 
     // The rank of the sequence among all of them, or -1 when it is not one the code allows.
     int64_t rank(std::span<const int> spaces, std::span<const int> bars) {
@@ -50,8 +50,8 @@ private:
 
     // Sequences from channel i's space on.
     int64_t countS(int i, int maxS, int maxB, int b2, int s1, int b1) {
-        int64_t& memo =
-            FMemo[static_cast<size_t>(((((i * 9 + maxS) * 9 + maxB) * 5 + cap(b2)) * 5 + cap(s1)) * 5 + cap(b1))];
+        int64_t& memo = FMemo[static_cast<size_t>(
+            ((((static_cast<long>(i) * 9 + maxS) * 9 + maxB) * 5 + cap(b2)) * 5 + cap(s1)) * 5 + cap(b1))];
         if (memo >= 0) return memo;
         int64_t total = 0;
         for (int s = i < FChannels ? 1 : maxS; s <= maxS; ++s) total += countB(i, maxB, maxS + 1 - s, s, b2, s1, b1);
@@ -111,7 +111,8 @@ std::optional<TLinearRead> readChannels(const TRuns& runs, size_t first, size_t 
             const double modules = (w[at] + (bar ? -spread : spread)) / module;
             const long whole = std::lround(modules);
             // Whole modules only: a slanted picture stretches wide elements more.
-            if (whole < 1 || whole > 8 || std::abs(modules - static_cast<double>(whole)) > 0.25 + 0.04 * whole)
+            if (whole < 1 || whole > 8 ||
+                std::abs(modules - static_cast<double>(whole)) > 0.25 + 0.04 * static_cast<double>(whole))
                 return std::nullopt;
             (bar ? bars : spaces)[static_cast<size_t>(c)] = static_cast<int>(whole);
         }
@@ -130,7 +131,7 @@ std::optional<TLinearRead> readChannels(const TRuns& runs, size_t first, size_t 
 
 std::optional<TLinearRead> readChannelCode(const TRuns& runs) {
     const std::vector<int>& w = runs.widths;
-    for (size_t first = 1; first + FINDER + 2 * MIN_CHANNELS < w.size(); first += 2) {
+    for (size_t first = 1; first + FINDER + 2 * static_cast<size_t>(MIN_CHANNELS) < w.size(); first += 2) {
         // A quiet zone, then a finder of nine equal elements.
         if (w[first - 1] < 4 * w[first]) continue;
         if (w[first + 2] * 2 < w[first] || w[first + 2] > 2 * w[first]) continue;

@@ -94,7 +94,7 @@ std::optional<std::string> rm4sccCharacters(std::span<const TBar> bars, int& row
         if (!cell) return std::nullopt;
         rowSum += (*cell)[0] + 1;
         columnSum += (*cell)[1] + 1;
-        text.push_back(RM4SCC_ALPHABET[static_cast<size_t>((*cell)[0] * 6 + (*cell)[1])]);
+        text.push_back(RM4SCC_ALPHABET[static_cast<size_t>((*cell)[0]) * 6 + static_cast<size_t>((*cell)[1])]);
     }
     return text;
 }

@@ -271,7 +271,9 @@ std::optional<TFound> decodeVotes(const std::vector<TVote>& votes) {
         if (!text) continue;
         TFound found{std::move(*text), kind, {}};
         for (const TPlaced& p : c.placed) {
-            if (p.vote->codeword != codewords[static_cast<size_t>(p.row * c.size->columns + p.column)]) continue;
+            if (p.vote->codeword != codewords[static_cast<size_t>(p.row) * static_cast<size_t>(c.size->columns) +
+                                              static_cast<size_t>(p.column)])
+                continue;
             found.extent.add(p.vote->start);
             found.extent.add(p.vote->end);
         }
@@ -361,7 +363,7 @@ std::optional<TComponentRead> readComponent(const TGreyView& picture, const TLin
 
     // The module, from the edges along the read: a linear symbol has about 1.7 modules an element.
     std::vector<double> grey;
-    sampleLine(picture, frame, 0, 0, static_cast<int>(length), grey);
+    sampleLine(picture, frame, 0.0, 0.0, static_cast<int>(length), grey);
     const std::vector<uint8_t> read = threshold(grey, static_cast<int>(std::clamp(length / 12, 8.0, 80.0)));
     int edges = 0;
     for (size_t i = 1; i < read.size(); ++i) edges += read[i] != read[i - 1] ? 1 : 0;
@@ -373,8 +375,12 @@ std::optional<TComponentRead> readComponent(const TGreyView& picture, const TLin
     // the read's middle.
     {
         const int around = static_cast<int>(std::clamp(12 * module, 8.0, length / 2));
-        std::optional<TBand> bars = sampleBand(picture, frame, 0.5, static_cast<int>(length), -around, 2 * around,
-                                               module, samples, std::clamp(2 / module, 0.25, 1.0));
+        // The band's bottom and height, in this order (not swapped).
+        // NOLINTBEGIN(bugprone-swapped-arguments)
+        std::optional<TBand> bars =
+            sampleBand(picture, frame, 0.5, static_cast<int>(length), static_cast<double>(-around), 2 * around, module,
+                       samples, std::clamp(2 / module, 0.25, 1.0));
+        // NOLINTEND(bugprone-swapped-arguments)
         if (!bars) return std::nullopt;
         const double turn =
             pdf417::micro::orientation(bars->bits, 0, 0, bars->bits.width() - 1, bars->bits.height() - 1).degrees;

@@ -148,16 +148,7 @@ bool TCodabarReader::consistent() const {
 }
 
 std::unique_ptr<TReadResult> TCodabarReader::decodeRow(int rowNumber, const TBitArray& row, const THints* hints) {
-    FRuns.clear();
-    FOffsets.clear();
-    bool dark = false;
-    for (int x = 0; x < row.size();) {
-        const int end = dark ? row.getNextUnset(x) : row.getNextSet(x);
-        FOffsets.push_back(x);
-        FRuns.push_back(end - x);
-        x = end;
-        dark = !dark;
-    }
+    splitRuns(row, FRuns, FOffsets);
     FOffsets.push_back(row.size());
 
     // Bars are the odd runs; each may open a start character.

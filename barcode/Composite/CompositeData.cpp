@@ -159,7 +159,7 @@ std::optional<std::vector<bool>> componentBits(TComponentKind kind, const std::v
                 low &= (uint64_t{1} << 35) - 1;
             }
             if (count > 35) {
-                if (high >> (count - 35) != 0) return std::nullopt;
+                if (high >= uint64_t{1} << std::clamp(count - 35, 0, 63)) return std::nullopt;
                 push(high, count - 35);
                 push(low, 35);
             } else {

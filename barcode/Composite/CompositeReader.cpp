@@ -123,7 +123,8 @@ double barsExtent(const TGreyView& picture, const TFrame& frame, double length, 
     double reached = from;
     int misses = 0;
     bool anchored = false; // the reference was taken again after a first line between rows
-    for (double up = from + step; up <= limit; up += step) {
+    for (int k = 1; from + k * step <= limit; ++k) {
+        const double up = from + k * step;
         sampleLine(picture, coarse, 0, direction * up, count, grey);
         samples += count;
         std::vector<uint8_t> line = threshold(grey, window);

@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "barcode/ReaderInterface/OneDReader.h"
+
 namespace barcode::linear {
 
 void TRuns::read(const TBitArray& row) {
-    widths.clear();
-    offsets.clear();
-    bool dark = false;
-    for (int x = 0; x < row.size();) {
-        const int end = dark ? row.getNextUnset(x) : row.getNextSet(x);
-        offsets.push_back(x);
-        widths.push_back(end - x);
-        x = end;
-        dark = !dark;
-    }
+    splitRuns(row, widths, offsets);
     if (widths.empty()) { // an empty row: one empty light run
         offsets.push_back(0);
         widths.push_back(0);

@@ -38,16 +38,7 @@ int TKoreaPostReader::digitOf(float stepBefore, float step1, float step2, float 
 }
 
 std::unique_ptr<TReadResult> TKoreaPostReader::decodeRow(int rowNumber, const TBitArray& row, const THints*) {
-    FRuns.clear();
-    FOffsets.clear();
-    bool dark = false;
-    for (int x = 0; x < row.size();) {
-        const int end = dark ? row.getNextUnset(x) : row.getNextSet(x);
-        FOffsets.push_back(x);
-        FRuns.push_back(end - x);
-        x = end;
-        dark = !dark;
-    }
+    splitRuns(row, FRuns, FOffsets);
     // Bars are the odd runs; run i + 2k is bar k of a symbol starting at run i.
     const size_t span = 2 * BARS - 1;
     for (size_t first = 1; first + span + 1 <= FRuns.size(); first += 2) {

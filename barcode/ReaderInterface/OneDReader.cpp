@@ -7,6 +7,19 @@
 
 namespace barcode {
 
+void splitRuns(const TBitArray& row, std::vector<int>& widths, std::vector<int>& starts) {
+    widths.clear();
+    starts.clear();
+    bool dark = false;
+    for (int x = 0; x < row.size();) {
+        const int end = dark ? row.getNextUnset(x) : row.getNextSet(x);
+        starts.push_back(x);
+        widths.push_back(end - x);
+        x = end;
+        dark = !dark;
+    }
+}
+
 std::unique_ptr<TReadResult> TOneDReader::decode(TBinaryBitmap& image, const THints* hints) {
     if (auto result = scanRows(image, hints)) return result;
 

@@ -18,6 +18,10 @@ namespace barcode {
 
 using TGuardRange = std::array<int, 2>; // [start, end) of a pattern in a row
 
+// The row's runs of one colour, light first (a row that starts dark starts with an empty light
+// run): their widths and where each starts.
+void splitRuns(const TBitArray& row, std::vector<int>& widths, std::vector<int>& starts);
+
 class TOneDReader : public IReader {
 public:
     static constexpr int FIXED_POINT_SHIFT = 8;
